@@ -1,0 +1,167 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+
+namespace chess::console {
+
+namespace {
+
+Backend* installed = nullptr;
+Screen screen;
+volatile std::sig_atomic_t termination_signal = 0;
+
+// Used until a real back end is installed: shows nothing, reads nothing.
+class NullBackend final : public Backend {
+ public:
+  void Present(const Screen&) override {}
+  bool ReadLine(Screen&, std::string&) override { return false; }
+  float SecondsSinceMidnight() override { return 0.0F; }
+};
+NullBackend null_backend;
+
+}  // namespace
+
+Screen::Screen() { Clear(); }
+
+void Screen::Clear() {
+  for (auto& row : cells_) row.fill(Cell{});
+  row_ = 1;
+  column_ = 1;
+  pending_wrap_ = false;
+}
+
+void Screen::Locate(int row, int column) {
+  row_ = std::clamp(row, 1, kRows);
+  column_ = std::clamp(column, 1, kColumns);
+  pending_wrap_ = false;
+}
+
+void Screen::SetColour(int index) { colour_ = static_cast<std::int8_t>(index & 15); }
+
+void Screen::ScrollUp() {
+  std::copy(cells_.begin() + 2, cells_.end(), cells_.begin() + 1);
+  cells_[kRows].fill(Cell{});
+}
+
+void Screen::LineEnd() {
+  pending_wrap_ = false;
+  column_ = 1;
+  if (row_ == kRows)
+    ScrollUp();
+  else
+    ++row_;
+}
+
+void Screen::Put(char ch) {
+  if (pending_wrap_) LineEnd();
+  cells_[row_][column_] = Cell{ch, colour_};
+  if (column_ == kColumns)
+    pending_wrap_ = true;
+  else
+    ++column_;
+}
+
+void Screen::Print(std::string_view text) {
+  for (char ch : text) Put(ch);
+}
+
+void Screen::PrintLine(std::string_view text) {
+  Print(text);
+  LineEnd();
+}
+
+void Screen::PrintInteger(int value) {
+  char digits[16];
+  unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  Put(value < 0 ? '-' : ' ');
+  while (n > 0) Put(digits[--n]);
+  Put(' ');
+}
+
+void Screen::NextZone() {
+  if (pending_wrap_) {
+    LineEnd();
+    return;
+  }
+  int next = ((column_ - 1) / kZoneWidth + 1) * kZoneWidth + 1;
+  if (next > kColumns)
+    LineEnd();
+  else
+    column_ = next;
+}
+
+void Screen::Beep() { ++beeps_; }
+
+bool Screen::RecordEcho(std::string_view typed) {
+  const int room = pending_wrap_ ? 0 : kColumns - column_ + 1;
+  const bool fits = static_cast<int>(typed.size()) <= room;
+  const int shown = std::min(static_cast<int>(typed.size()), room);
+  for (int i = 0; i < shown; ++i) {
+    const char ch = typed[static_cast<std::size_t>(i)];
+    cells_[row_][column_ + i] = Cell{ch >= 0x20 && ch <= 0x7e ? ch : '?', colour_};
+  }
+  LineEnd();
+  return fits;
+}
+
+std::string Screen::Text(int row, int column, int length) const {
+  std::string text;
+  for (int c = column; c < column + length && c <= kColumns; ++c) text += cells_[row][c].ch;
+  return text;
+}
+
+Screen& TheScreen() { return screen; }
+
+void UseBackend(Backend& backend) {
+  installed = &backend;
+  screen = Screen{};
+}
+
+Backend& TheBackend() { return installed != nullptr ? *installed : null_backend; }
+
+void RequestTermination(int signal_number) { termination_signal = signal_number; }
+
+void ClearTerminationRequest() { termination_signal = 0; }
+
+void CheckTermination() {
+  const int signal_number = termination_signal;
+  if (signal_number == 0) return;
+  throw ProgramExit{kExitSignalBase + signal_number,
+                    std::string("chess: ended by signal ") + std::to_string(signal_number)};
+}
+
+void ClearScreen() { screen.Clear(); }
+void Locate(int row, int column) { screen.Locate(row, column); }
+void SetColour(int index) { screen.SetColour(index); }
+void Print(std::string_view text) { screen.Print(text); }
+void PrintLine(std::string_view text) { screen.PrintLine(text); }
+void PrintInteger(int value) { screen.PrintInteger(value); }
+void NextZone() { screen.NextZone(); }
+void Beep() { screen.Beep(); }
+
+void InputLine(std::string_view prompt, std::string& line) {
+  CheckTermination();
+  screen.Print(prompt);
+  screen.Print("? ");
+  if (!TheBackend().ReadLine(screen, line)) {
+    CheckTermination();
+    throw ProgramExit{kExitEndOfInput, "chess: end of input at Black's prompt; game abandoned"};
+  }
+  CheckTermination();
+}
+
+float Clock() { return TheBackend().SecondsSinceMidnight(); }
+
+void Idle() {
+  CheckTermination();
+  TheBackend().Idle(screen);
+}
+
+}  // namespace chess::console

@@ -1,0 +1,125 @@
+// The console layer: a 25x80 screen model that the game writes to, and the
+// back end that shows the model to a user (a real terminal) or to a test
+// (scripted input, a clock the test sets).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace chess::console {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr int kZoneWidth = 14;
+// The colour of text written before the game sets any colour: whatever the
+// terminal started with.
+inline constexpr int kStartingColour = -1;
+
+// How the program ends; README.md documents these statuses.
+enum ExitStatus : int {
+  kExitGameOver = 0,        // a result line ended the game
+  kExitEndOfInput = 2,      // no more input at Black's prompt
+  kExitTerminalTooSmall = 3,
+  kExitOutputClosed = 4,    // the terminal or standard output went away
+  kExitSignalBase = 128,    // 128 + the signal's number (130 for Ctrl-C)
+};
+
+// Thrown to end the program from anywhere in the game: a result line, end
+// of input, a termination signal or a closed output. Caught by RunGame.
+struct ProgramExit {
+  int status = kExitGameOver;
+  std::string message;  // one line for standard error; empty when the game ended normally
+};
+
+struct Cell {
+  char ch = ' ';
+  std::int8_t colour = kStartingColour;  // palette index 0..15, or kStartingColour
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  Screen();
+
+  void Clear();                     // every cell blank, cursor to row 1, column 1
+  void Locate(int row, int column); // rows 1..25, columns 1..80 (clamped)
+  void SetColour(int index);        // palette index 0..15 for the text that follows
+  void Print(std::string_view text);
+  void PrintLine(std::string_view text = {});  // text, then a line end
+  // Sign place (blank or "-"), the digits, one trailing blank.
+  void PrintInteger(int value);
+  void NextZone();  // to the start of the next 14-column print zone
+  void Beep();
+  // Writes what the terminal's echo of a typed line shows, at the cursor and
+  // cut at the row's end, then a line end. Bytes that are not printable ASCII
+  // are shown as '?'. Returns whether the whole echo fitted on the row.
+  bool RecordEcho(std::string_view typed);
+
+  const Cell& At(int row, int column) const { return cells_[row][column]; }
+  // The characters of `length` cells from (row, column), within the row.
+  std::string Text(int row, int column, int length) const;
+  std::string RowText(int row) const { return Text(row, 1, kColumns); }
+  int CursorRow() const { return row_; }
+  int CursorColumn() const { return column_; }
+  int Colour() const { return colour_; }
+  std::uint64_t Beeps() const { return beeps_; }  // beeps since the program started
+
+ private:
+  void Put(char ch);
+  void LineEnd();
+  void ScrollUp();
+
+  std::array<std::array<Cell, kColumns + 1>, kRows + 1> cells_{};  // [row][column], 1-based
+  int row_ = 1;
+  int column_ = 1;
+  // A character was written in column 80: the next character goes to the next row.
+  bool pending_wrap_ = false;
+  std::int8_t colour_ = kStartingColour;
+  std::uint64_t beeps_ = 0;
+};
+
+// What shows the screen model and supplies input and time.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Bring the display up to date with the screen, beeps included.
+  virtual void Present(const Screen& screen) = 0;
+  // Called for every step of long work (each leaf of White's search); may
+  // Present at a limited rate.
+  virtual void Idle(const Screen& screen) { (void)screen; }
+  // Bring the display up to date, read one line (without its line end) and
+  // record its echo on the screen. Returns false at end of input.
+  virtual bool ReadLine(Screen& screen, std::string& line) = 0;
+  // Seconds since local midnight.
+  virtual float SecondsSinceMidnight() = 0;
+};
+
+Screen& TheScreen();
+void UseBackend(Backend& backend);  // also resets the screen model
+Backend& TheBackend();
+
+// A termination signal asks the program to end; the game notices it at its
+// next Idle or line read. Safe to call from a signal handler.
+void RequestTermination(int signal_number);
+void ClearTerminationRequest();
+// Throws ProgramExit when a termination has been requested.
+void CheckTermination();
+
+// The platform operations, as the game calls them.
+void ClearScreen();
+void Locate(int row, int column);
+void SetColour(int index);
+void Print(std::string_view text);
+void PrintLine(std::string_view text = {});
+void PrintInteger(int value);
+void NextZone();
+void Beep();
+// Writes the prompt, a question mark and a blank, and reads one line. Throws
+// ProgramExit at end of input.
+void InputLine(std::string_view prompt, std::string& line);
+float Clock();  // seconds since midnight
+void Idle();    // a step of long work: termination check, maybe a frame
+
+}  // namespace chess::console

@@ -1,0 +1,62 @@
+#include "game/endgame.h"
+
+#include "console/console.h"
+#include "game/screen.h"
+
+namespace chess {
+
+void EndGame(const char* message) {
+  ShowResultLine(message);
+  throw console::ProgramExit{console::kExitGameOver, ""};
+}
+
+void TestWhiteEndOfGame() {
+  if (state.CandMove[1] == 0 && state.InCheck == "t") EndGame(kWhiteMatedMessage);
+  if (state.CandMove[1] == 0 && state.InCheck == "") EndGame(kWhiteStalematedMessage);
+  TestDrawRules();
+  TestRepetitionBeforeWhite();
+}
+
+void TestBlackEndOfGame() {
+  if (state.BlackCanMove == "" && state.InCheck == "t") EndGame(kBlackMatedMessage);
+  if (state.BlackCanMove == "" && state.InCheck == "") EndGame(kBlackStalematedMessage);
+  TestDrawRules();
+  TestRepetitionBeforeBlack();
+}
+
+void TestDrawRules() {
+  int white = 0, black = 0, count = 0;
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank) {
+      const PieceCode code = state.GameBoard[file][rank];
+      if (code.IsEmpty()) continue;
+      (code.IsWhite() ? white : black) += MatingWeight(code);
+      ++count;
+    }
+  if (white < kEnoughMaterial && black < kEnoughMaterial) EndGame(kInsufficientMessage);
+  if (count != state.PieceCount) {
+    state.QuietMoves = 0;
+    state.PieceCount = static_cast<i16>(count);
+  }
+  if (state.QuietMoves == 50) EndGame(kFiftyMovesMessage);
+}
+
+void TestRepetitionBeforeWhite() {
+  const int n = state.MoveNumber;
+  if (n <= 4) return;
+  const auto& g = state.GameRecord;
+  if (g[n - 1].White == g[n - 3].White && g[n - 2].White == g[n - 4].White &&
+      g[n - 1].Black == g[n - 3].Black && g[n - 2].Black == g[n - 4].Black)
+    EndGame(kRepetitionMessage);
+}
+
+void TestRepetitionBeforeBlack() {
+  const int n = state.MoveNumber;
+  if (n <= 4) return;
+  const auto& g = state.GameRecord;
+  if (g[n].White == g[n - 2].White && g[n - 1].White == g[n - 3].White &&
+      g[n - 1].Black == g[n - 3].Black && g[n - 2].Black == g[n - 4].Black)
+    EndGame(kRepetitionMessage);
+}
+
+}  // namespace chess

@@ -1,0 +1,91 @@
+#include "game/screen.h"
+
+#include "console/console.h"
+#include "game/state.h"
+
+namespace chess {
+
+using namespace console;
+
+namespace {
+
+// "R", "N", "B", "Q", "K", "P" by the kind letter of a PieceCode.
+std::string_view PieceLetter(PieceCode code) {
+  switch (code.KindLetter()) {
+    case 't': return "R";
+    case 'c': return "N";
+    case 'a': return "B";
+    case 'd': return "Q";
+    case 'r': return "K";
+    case 'p': return "P";
+    default: return "";
+  }
+}
+
+void PrintFileLetter(int file) {
+  const char letter = static_cast<char>('A' + file - 1);
+  PrintLine(std::string_view(&letter, 1));
+}
+
+}  // namespace
+
+void DrawScreen() {
+  ClearScreen();
+  for (int r = 8; r >= 1; --r) {
+    Locate(10 - r, 10);
+    PrintInteger(r);
+    PrintLine();
+    Locate(10 - r, 1);
+    PrintInteger(r);
+    PrintLine();
+    Locate(1, 11 - r);
+    PrintFileLetter(9 - r);
+    Locate(10, 11 - r);
+    PrintFileLetter(9 - r);
+  }
+  for (int rank = 1; rank <= 8; ++rank)
+    for (int file = 1; file <= 8; ++file) {
+      const PieceCode code = state.GameBoard[file][rank];
+      if (code.IsEmpty()) continue;
+      Locate(10 - rank, file + 2);
+      SetColour(kWhitePieceColour);
+      if (code.IsWhite()) PrintLine(PieceLetter(code));
+      SetColour(kTextColour);
+      SetColour(kBlackPieceColour);
+      if (code.IsBlack()) PrintLine(PieceLetter(code));
+      SetColour(kTextColour);
+    }
+  Locate(1, 25);
+  PrintLine(kTitleLine);
+  Locate(2, 25);
+  PrintLine(kNoticeLine);
+  Beep();
+}
+
+void ShowPreviousMovePair() {
+  const MovePair& pair = state.GameRecord[state.MoveNumber - 1];
+  PrintInteger(state.MoveNumber - 1);
+  Print(".");
+  Print(MoveCodeText(pair.White));
+  NextZone();
+  PrintLine(MoveCodeText(pair.Black));
+}
+
+void ShowWhiteMove() {
+  PrintInteger(state.MoveNumber);
+  Print(".");
+  PrintLine(MoveCodeText(state.GameRecord[state.MoveNumber].White));
+}
+
+void ShowCheckNotice() {
+  Locate(kCheckRow, 1);
+  PrintLine("CHECK!");
+  Beep();
+}
+
+void ShowResultLine(std::string_view message) {
+  Locate(kResultRow, 1);
+  PrintLine(message);
+}
+
+}  // namespace chess

@@ -1,0 +1,220 @@
+// The generation pass itself; included by movegen/pass.h.
+#pragma once
+
+#include "safety/king_safety.h"
+
+namespace chess {
+
+inline void WhiteOnGameBoard::TestKing() { TestWhiteKingPly1(); }
+inline void BlackOnGameBoard::TestKing() { TestBlackKingPly1(); }
+inline void BlackReplyOnPly1::TestKing() { TestBlackKingPly2(); }
+
+namespace pass_detail {
+
+// A move of steps 1 to 5 on a fresh copy: the piece moves, a pawn reaching
+// the last rank in steps 1 and 2 becomes a queen; then the king test.
+template <class S, class Action>
+inline void TryPieceMove(Action& action, int step, MoveKind kind, int from_file, int from_rank,
+                         int to_file, int to_rank) {
+  S::FreshCopy();
+  Board& trial = S::Trial();
+  trial[to_file][to_rank] = trial[from_file][from_rank];
+  trial[from_file][from_rank] = "";
+  if (step <= 2 && to_rank == S::kLastRank && trial[to_file][to_rank] == S::kPawn)
+    trial[to_file][to_rank] = S::kQueen;
+  S::TestKing();
+  if (state.InCheck == "") {
+    TriedMove move;
+    move.code = Code(from_file, from_rank, to_file, to_rank);
+    move.kind = kind;
+    move.step = step;
+    move.from_file = from_file;
+    move.from_rank = from_rank;
+    move.to_file = to_file;
+    move.to_rank = to_rank;
+    action(static_cast<const TriedMove&>(move));
+  }
+}
+
+// Rays of steps 1 to 4 in the given directions. Kings and pawns go one square.
+template <class S, class Action, std::size_t N>
+inline void RunRays(Action& action, int step, const Direction (&directions)[N], int from_file,
+                    int from_rank, bool one_square, bool pawn) {
+  const Board& source = S::Source();
+  for (const Direction d : directions) {
+    int file = from_file + d.file;
+    int rank = from_rank + d.rank;
+    while (OnBoard(file, rank)) {
+      const PieceCode target = source[file][rank];
+      if (target.HasColourBit(S::kOwn)) break;
+      if (pawn && step == 1 && !target.IsEmpty()) break;
+      if (pawn && step == 2 && !target.HasColourBit(S::kEnemy)) break;
+      TryPieceMove<S>(action, step, MoveKind::kStep, from_file, from_rank, file, rank);
+      if (target.HasColourBit(S::kEnemy) || one_square) break;
+      file += d.file;
+      rank += d.rank;
+    }
+  }
+}
+
+// One side of castling: the king's square, the square it passes and the
+// square it reaches must not be attacked; the squares between king and rook
+// must be empty on the source board.
+template <class S, class Action>
+inline void TryCastling(Action& action, bool a_side) {
+  constexpr int r = S::kBackRank;
+  S::FreshCopy();
+  S::TestKing();
+  const Board& source = S::Source();
+  const bool clear = a_side ? source[2][r].IsEmpty() && source[3][r].IsEmpty() && source[4][r].IsEmpty()
+                            : source[6][r].IsEmpty() && source[7][r].IsEmpty();
+  const Flag right = a_side ? S::CastleA() : S::CastleH();
+  if (!clear || state.InCheck != "" || right != "") return;
+  const int passed = a_side ? 4 : 6;   // d or f
+  const int reached = a_side ? 3 : 7;  // c or g
+  const int rook_home = a_side ? 1 : 8;
+  Board& trial = S::Trial();
+  trial[passed][r] = trial[5][r];
+  trial[5][r] = "";
+  S::TestKing();
+  if (state.InCheck != "") return;
+  trial[reached][r] = trial[passed][r];
+  trial[passed][r] = trial[rook_home][r];
+  trial[rook_home][r] = "";
+  S::TestKing();
+  if (state.InCheck != "") return;
+  TriedMove move;
+  move.code = Code(5, r, reached, r);
+  move.kind = a_side ? MoveKind::kCastleA : MoveKind::kCastleH;
+  move.step = 7;
+  move.from_file = 5;
+  move.from_rank = r;
+  move.to_file = reached;
+  move.to_rank = r;
+  action(static_cast<const TriedMove&>(move));
+}
+
+// Every en passant case, once for each own pawn the scan meets. A case also
+// needs the opponent's pawn on the captured square: the last move's code
+// alone could have been made by another piece.
+template <class S, class Action>
+inline void TryEnPassant(Action& action) {
+  const i16 last = S::OpponentLastMove();
+  for (const EnPassantCase& c : S::kEnPassantCases) {
+    if (last != c.opponent_move) continue;
+    const Board& source = S::Source();
+    if (source[c.pawn_file][c.pawn_rank] != S::kPawn) continue;
+    if (source[c.captured_file][c.pawn_rank] != S::kEnemyPawn) continue;
+    S::FreshCopy();
+    Board& trial = S::Trial();
+    trial[c.captured_file][c.destination_rank] = S::kPawn;
+    trial[c.captured_file][c.pawn_rank] = "";
+    trial[c.pawn_file][c.pawn_rank] = "";
+    S::TestKing();
+    if (state.InCheck != "") continue;
+    TriedMove move;
+    move.code = c.code;
+    move.kind = MoveKind::kEnPassant;
+    move.step = 8;
+    move.from_file = c.pawn_file;
+    move.from_rank = c.pawn_rank;
+    move.to_file = c.captured_file;
+    move.to_rank = c.destination_rank;
+    move.captured_file = c.captured_file;
+    move.captured_rank = c.pawn_rank;
+    action(static_cast<const TriedMove&>(move));
+  }
+}
+
+}  // namespace pass_detail
+
+template <class S, class Action>
+void RunGenerationPass(Action&& action) {
+  using namespace pass_detail;
+  for (int file = 1; file <= 8; ++file) {
+    for (int rank = 1; rank <= 8; ++rank) {
+      const PieceCode piece = S::Source()[file][rank];
+      if (!piece.HasColourBit(S::kOwn)) continue;
+      const bool rook = piece == S::kRook, knight = piece == S::kKnight,
+                 bishop = piece == S::kBishop, queen = piece == S::kQueen,
+                 king = piece == S::kKing, pawn = piece == S::kPawn;
+      const bool one_square = king || pawn;
+      if (rook || queen || king || pawn) RunRays<S>(action, 1, S::kStep1, file, rank, one_square, pawn);
+      if (bishop || queen || king || pawn) RunRays<S>(action, 2, S::kStep2, file, rank, one_square, pawn);
+      if (rook || queen || king) RunRays<S>(action, 3, S::kStep3, file, rank, king, false);
+      if (bishop || queen || king) RunRays<S>(action, 4, S::kStep4, file, rank, king, false);
+      if (knight) {
+        for (const Direction jump : kKnightJumps) {
+          const int to_file = file + jump.file, to_rank = rank + jump.rank;
+          if (!OnBoard(to_file, to_rank) || S::Source()[to_file][to_rank].HasColourBit(S::kOwn)) continue;
+          TryPieceMove<S>(action, 5, MoveKind::kKnightJump, file, rank, to_file, to_rank);
+        }
+      }
+      if (pawn && rank == S::kStartRank && S::Source()[file][rank + S::kForward].IsEmpty() &&
+          S::Source()[file][rank + 2 * S::kForward].IsEmpty()) {
+        S::FreshCopy();
+        Board& trial = S::Trial();
+        trial[file][S::kDoubleRank] = trial[file][rank];
+        trial[file][rank] = "";
+        S::TestKing();
+        if (state.InCheck == "") {
+          TriedMove move;
+          move.code = Code(file, rank, file, S::kDoubleRank);
+          move.kind = MoveKind::kDoubleStep;
+          move.step = 6;
+          move.from_file = file;
+          move.from_rank = rank;
+          move.to_file = file;
+          move.to_rank = S::kDoubleRank;
+          action(static_cast<const TriedMove&>(move));
+        }
+      }
+      if (king) {
+        TryCastling<S>(action, true);
+        TryCastling<S>(action, false);
+      }
+      if (pawn) TryEnPassant<S>(action);
+    }
+  }
+}
+
+template <class S>
+void PlayOnSource(const TriedMove& move) {
+  Board& board = S::Source();
+  constexpr int r = S::kBackRank;
+  switch (move.kind) {
+    case MoveKind::kStep:
+    case MoveKind::kKnightJump: {
+      PieceCode& to = board[move.to_file][move.to_rank];
+      to = board[move.from_file][move.from_rank];
+      board[move.from_file][move.from_rank] = "";
+      if (move.step == 1 && to == S::kPawn) state.QuietMoves = 0;
+      if (move.step <= 2 && move.to_rank == S::kLastRank && to == S::kPawn) to = S::kQueen;
+      break;
+    }
+    case MoveKind::kDoubleStep:
+      board[move.to_file][move.to_rank] = board[move.from_file][move.from_rank];
+      board[move.from_file][move.from_rank] = "";
+      state.QuietMoves = 0;
+      break;
+    case MoveKind::kCastleA:
+      board[3][r] = board[5][r];
+      board[4][r] = board[1][r];
+      board[5][r] = "";
+      board[1][r] = "";
+      break;
+    case MoveKind::kCastleH:
+      board[7][r] = board[5][r];
+      board[6][r] = board[8][r];
+      board[5][r] = "";
+      board[8][r] = "";
+      break;
+    case MoveKind::kEnPassant:
+      board[move.to_file][move.to_rank] = S::kPawn;
+      board[move.captured_file][move.captured_rank] = "";
+      board[move.from_file][move.from_rank] = "";
+      break;
+  }
+}
+
+}  // namespace chess

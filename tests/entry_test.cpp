@@ -1,0 +1,107 @@
+// Black's move entry: typed lines, the codes they give, and whether they play.
+#include <gtest/gtest.h>
+
+#include "console/scripted.h"
+#include "game/entry.h"
+#include "movegen/castling.h"
+#include "tests/support/position.h"
+
+namespace chess {
+namespace {
+
+constexpr const char* kAfterG1F3 = "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1";
+
+struct EntryCase {
+  std::string typed;
+  int code;
+};
+
+class Decoding : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(Decoding, LineGivesCode) {
+  state = GameState{};
+  state.MoveNumber = 3;
+  // Kept from an earlier entry in the old form; a mistyped line must not use them.
+  state.EntryFromFile = 2;
+  state.EntryToFile = 3;
+  state.EntryText = GetParam().typed;
+  DecodeEntryText();
+  EXPECT_EQ(state.MoveRequest, GetParam().code);
+  EXPECT_EQ(state.GameRecord[3].Black, GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Decoding,
+    ::testing::Values(EntryCase{"e7e5", 5755}, EntryCase{"E7E5", 5755}, EntryCase{"e7E5", 5755},
+                      EntryCase{"e7e55", 5755}, EntryCase{"e7-e5", 5705}, EntryCase{"x2y4", 204},
+                      EntryCase{"e7", 5707}, EntryCase{"", 0}, EntryCase{"1", 1},
+                      EntryCase{"  e7e5\t ", 5755}, EntryCase{"\te2e4", 5254}, EntryCase{"e7e5\r", 5750},
+                      EntryCase{"i7e5", 755}, EntryCase{"e0e9", 5059}, EntryCase{"e7 e5", 5705},
+                      EntryCase{"g8f6 and more text 6", 7866}, EntryCase{"  ", 0},
+                      EntryCase{std::string("e7\0e5", 5), 5705}, EntryCase{"\x1b[A", 10},
+                      EntryCase{"e\xc3\xa9" "7e5", 5005}, EntryCase{"a1" + std::string(100000, 'x') + "8", 1108}),
+    [](const ::testing::TestParamInfo<EntryCase>& info) { return "line" + std::to_string(info.index); });
+
+class Entering : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testing::LoadFen(kAfterG1F3));
+    state.GameRecord[1].White = 7163;
+    console::UseBackend(backend_);
+    UpdateBlackCastling();
+  }
+  console::ScriptedBackend backend_;
+};
+
+TEST_F(Entering, RefusedLinesAskAgainAndChangeNothing) {
+  backend_.QueueLines({"e7-e5", "x2y4", "e7", "", "1", "e2e4", "e7e6e4", "E7E5"});
+  const Board before = state.GameBoard;
+  EnterBlackMove();
+  EXPECT_EQ(backend_.Reads(), 8);
+  EXPECT_EQ(state.MoveRequest, -1);
+  EXPECT_EQ(state.GameRecord[1].Black, 5755);
+  Board expected = before;
+  expected[5][7] = "";
+  expected[5][5] = "pn";
+  EXPECT_EQ(state.GameBoard, expected);
+  EXPECT_EQ(state.QuietMoves, 0);
+  // The prompt is written over the earlier one on row 19.
+  const auto& screen = console::TheScreen();
+  EXPECT_EQ(screen.Text(19, 1, 36), "Black's Move (coordinate notation)? ");
+  EXPECT_EQ(screen.Text(19, 37, 6), "E7E5e4");
+}
+
+TEST_F(Entering, RefusedEntryLeavesTheGameAsItWas) {
+  backend_.QueueLines({"e7e4", "e8g8"});
+  state.QuietMoves = 4;
+  const GameState before = state;
+  EXPECT_THROW(EnterBlackMove(), console::ProgramExit);  // input runs out after two refusals
+  EXPECT_EQ(state.GameBoard, before.GameBoard);
+  EXPECT_EQ(state.QuietMoves, 4);
+  EXPECT_EQ(state.BlackCastleA, before.BlackCastleA);
+  EXPECT_EQ(state.BlackCastleH, before.BlackCastleH);
+  EXPECT_EQ(state.GameRecord[1].White, 7163);
+  EXPECT_EQ(state.GameRecord[1].Black, 5878);  // the last attempt's code
+}
+
+TEST_F(Entering, AfterB8C6TheLineX2Y4NamesNoSquare) {
+  backend_.QueueLines({"b8c6", "x2y4"});
+  EnterBlackMove();
+  EXPECT_EQ(testing::At(state.GameBoard, "c6"), "cn");
+  state.EntryText = "x2y4";
+  DecodeEntryText();
+  EXPECT_EQ(state.MoveRequest, 204);
+}
+
+TEST_F(Entering, EndOfInputEndsTheProgram) {
+  try {
+    EnterBlackMove();
+    FAIL() << "no exit";
+  } catch (const console::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, console::kExitEndOfInput);
+    EXPECT_FALSE(exit.message.empty());
+  }
+}
+
+}  // namespace
+}  // namespace chess

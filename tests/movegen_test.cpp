@@ -1,0 +1,406 @@
+// The generation pass: order of production, legal-move counts of well-known
+// positions, castling, promotion, en passant, playing moves on GameBoard, and
+// a cross-check of random games against an independent statement of the rules.
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "movegen/castling.h"
+#include "movegen/generators.h"
+#include "movegen/pass.h"
+#include "tests/support/position.h"
+#include "tests/support/reference_rules.h"
+
+namespace chess {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using testing::LoadFen;
+
+std::vector<int> WhiteMoves() {
+  std::vector<int> codes;
+  RunGenerationPass<WhiteOnGameBoard>([&](const TriedMove& m) { codes.push_back(m.code); });
+  return codes;
+}
+
+std::vector<int> BlackMoves() {
+  std::vector<int> codes;
+  RunGenerationPass<BlackOnGameBoard>([&](const TriedMove& m) { codes.push_back(m.code); });
+  return codes;
+}
+
+// Black's legal replies to every legal White move, counted the way White's
+// search meets them (each White move standing as the candidate being scored).
+int ReplyLeaves() {
+  int leaves = 0;
+  RunGenerationPass<WhiteOnGameBoard>([&](const TriedMove& m) {
+    state.CandCount = 1;
+    state.CandMove[1] = m.code;
+    UpdatePly1BlackCastling();
+    RunGenerationPass<BlackReplyOnPly1>([&](const TriedMove&) { ++leaves; });
+  });
+  return leaves;
+}
+
+TEST(OrderOfProduction, InitialPositionWhite) {
+  ASSERT_TRUE(LoadFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+  EXPECT_THAT(WhiteMoves(), ElementsAre(1213, 1214, 2113, 2133, 2223, 2224, 3233, 3234, 4243, 4244,
+                                        5253, 5254, 6263, 6264, 7163, 7183, 7273, 7274, 8283, 8284));
+}
+
+TEST(OrderOfProduction, InitialPositionBlack) {
+  ASSERT_TRUE(LoadFen("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1"));
+  EXPECT_THAT(BlackMoves(), ElementsAre(1716, 1715, 2726, 2725, 2836, 2816, 3736, 3735, 4746, 4745,
+                                        5756, 5755, 6766, 6765, 7776, 7775, 7886, 7866, 8786, 8785));
+}
+
+TEST(OrderOfProduction, QueenRaysPerColour) {
+  // A lone queen on d4 (kings tucked away on h1/h8 ... a8 out of its lines).
+  ASSERT_TRUE(LoadFen("k7/8/8/8/3Q4/8/8/7K w - - 0 1"));
+  std::vector<int> white;
+  for (int code : WhiteMoves())
+    if (code / 100 == 44) white.push_back(code % 100);
+  EXPECT_THAT(white, ElementsAre(45, 46, 47, 48, 55, 66, 77, 88, 35, 26, 17, 54, 64, 74, 84, 43,
+                                 42, 41, 34, 24, 14, 53, 62, 71, 33, 22, 11));
+  ASSERT_TRUE(LoadFen("K7/8/8/8/3q4/8/8/7k b - - 0 1"));
+  std::vector<int> black;
+  for (int code : BlackMoves())
+    if (code / 100 == 44) black.push_back(code % 100);
+  EXPECT_THAT(black, ElementsAre(43, 42, 41, 53, 62, 71, 33, 22, 11, 45, 46, 47, 48, 54, 64, 74, 84,
+                                 34, 24, 14, 55, 66, 77, 88, 35, 26, 17));
+}
+
+struct Perft {
+  const char* name;
+  const char* fen;
+  int candidates;
+  int leaves;
+};
+
+class WellKnownPositions : public ::testing::TestWithParam<Perft> {};
+
+TEST_P(WellKnownPositions, CandidatesAndLeaves) {
+  ASSERT_TRUE(LoadFen(GetParam().fen));
+  EXPECT_EQ(static_cast<int>(WhiteMoves().size()), GetParam().candidates);
+  EXPECT_EQ(ReplyLeaves(), GetParam().leaves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Published, WellKnownPositions,
+    ::testing::Values(
+        Perft{"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 20, 400},
+        Perft{"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 48, 2046},
+        Perft{"position3", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 14, 191},
+        Perft{"position4", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 6, 228},
+        Perft{"position5", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 41, 1373},
+        Perft{"position6", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 46, 2079},
+        Perft{"rookending", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", 15, 66}),
+    [](const ::testing::TestParamInfo<Perft>& info) { return std::string(info.param.name); });
+
+bool Has(const std::vector<int>& codes, int code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+struct CastlingCase {
+  const char* fen;
+  bool a_side;
+  bool h_side;
+};
+
+class Castling : public ::testing::TestWithParam<CastlingCase> {};
+
+TEST_P(Castling, WhiteKingsMove) {
+  ASSERT_TRUE(LoadFen(GetParam().fen));
+  const auto moves = WhiteMoves();
+  EXPECT_EQ(Has(moves, 5131), GetParam().a_side);
+  EXPECT_EQ(Has(moves, 5171), GetParam().h_side);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Castling,
+    ::testing::Values(CastlingCase{"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, true},
+                      CastlingCase{"1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, true},   // b1 attacked
+                      CastlingCase{"2r1k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, true},  // c1 attacked
+                      CastlingCase{"3rk3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, true},   // d1 attacked
+                      CastlingCase{"4k3/8/8/8/8/8/8/R3K1NR w KQ - 0 1", true, false},   // a piece between
+                      CastlingCase{"4k3/8/8/8/8/8/6p1/R3K2R w KQ - 0 1", true, false},  // f1 attacked
+                      CastlingCase{"4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", false, true},   // b1 occupied
+                      CastlingCase{"4k3/8/8/8/8/3n4/8/R3K2R w KQ - 0 1", false, false}, // in check
+                      CastlingCase{"4k3/8/8/8/8/8/8/R3K2R w K - 0 1", false, true},     // right lost
+                      CastlingCase{"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false, false}),
+    [](const ::testing::TestParamInfo<CastlingCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(Castling, PlayedOnGameBoardWithRookBesideKing) {
+  ASSERT_TRUE(LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
+  state.QuietMoves = 7;
+  state.MoveRequest = 5131;
+  GenerateWhiteMoves();
+  EXPECT_EQ(testing::BoardFen(state.GameBoard), "r3k2r/8/8/8/8/8/8/2KR3R");
+  EXPECT_EQ(state.QuietMoves, 7);
+  EXPECT_EQ(state.MoveRequest, 5131);
+  EXPECT_EQ(state.CandCount, 0);
+  state.MoveRequest = 5878;
+  GenerateBlackMoves();
+  EXPECT_EQ(testing::BoardFen(state.GameBoard), "r4rk1/8/8/8/8/8/8/2KR3R");
+  EXPECT_EQ(state.MoveRequest, -1);
+}
+
+TEST(Promotion, PawnBecomesQueenOnTrialAndGameBoard) {
+  ASSERT_TRUE(LoadFen("1n5k/P7/8/8/8/8/p7/K7 w - - 0 1"));
+  std::vector<std::pair<int, std::string>> promotions;
+  RunGenerationPass<WhiteOnGameBoard>([&](const TriedMove& m) {
+    if (m.code / 100 == 17) promotions.emplace_back(m.code, std::string(state.Ply1Board[m.to_file][8].Text()));
+  });
+  EXPECT_THAT(promotions, ElementsAre(std::pair<int, std::string>{1718, "db"},
+                                      std::pair<int, std::string>{1728, "db"}));
+  state.MoveRequest = 1718;
+  GenerateWhiteMoves();
+  EXPECT_EQ(testing::At(state.GameBoard, "a8"), "db");
+  EXPECT_EQ(state.QuietMoves, 0);
+  // Black promotes on rank 1: a2-b1 is not a capture here (b1 empty), a2-a1 is blocked by
+  // the White king, so move the king first.
+  ASSERT_TRUE(LoadFen("7k/8/8/8/8/8/p7/2K5 b - - 0 1"));
+  state.QuietMoves = 5;
+  state.MoveRequest = 1211;
+  GenerateBlackMoves();
+  EXPECT_EQ(testing::At(state.GameBoard, "a1"), "dn");
+  EXPECT_EQ(state.QuietMoves, 0);
+}
+
+TEST(DoubleStep, OnlyWithBothSquaresEmpty) {
+  ASSERT_TRUE(LoadFen("4k3/8/8/8/4n3/8/4P3/4K3 w - - 0 1"));
+  auto moves = WhiteMoves();
+  EXPECT_TRUE(Has(moves, 5253));
+  EXPECT_FALSE(Has(moves, 5254));
+  ASSERT_TRUE(LoadFen("4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1"));
+  moves = WhiteMoves();
+  EXPECT_FALSE(Has(moves, 5253));
+  EXPECT_FALSE(Has(moves, 5254));
+}
+
+TEST(EnPassant, ProducedOncePerOwnPawnRightAfterTheDoubleStep) {
+  // Black just played e7-e5; White pawns on d5 and f5 and four more.
+  ASSERT_TRUE(LoadFen("4k3/8/8/3PpP2/8/8/PPPP4/4K3 w - e6 0 2"));
+  auto moves = WhiteMoves();
+  EXPECT_EQ(std::count(moves.begin(), moves.end(), 4556), 6);
+  EXPECT_EQ(std::count(moves.begin(), moves.end(), 6556), 6);
+  state.MoveRequest = 6556;
+  GenerateWhiteMoves();
+  EXPECT_EQ(testing::BoardFen(state.GameBoard), "4k3/8/4P3/3P4/8/8/PPPP4/4K3");
+  // One full move later the capture is gone.
+  ASSERT_TRUE(LoadFen("4k3/8/8/3PpP2/8/8/PPPP4/4K3 w - e6 0 2"));
+  state.GameRecord[2].Black = 5878;
+  ++state.MoveNumber;
+  moves = WhiteMoves();
+  EXPECT_FALSE(Has(moves, 4556));
+  // Never at move 1.
+  ASSERT_TRUE(LoadFen("4k3/8/8/3PpP2/8/8/8/4K3 w - - 0 1"));
+  EXPECT_FALSE(Has(WhiteMoves(), 4556));
+}
+
+TEST(EnPassant, NeverAgainstAPieceThatIsNotAPawn) {
+  // A Black rook went a7-a5 (code 1715) beside a White pawn on b5.
+  ASSERT_TRUE(LoadFen("4k3/8/8/rP6/8/8/8/4K3 w - - 0 2"));
+  state.GameRecord[1].Black = 1715;
+  EXPECT_FALSE(Has(WhiteMoves(), 2516));
+  state.MoveRequest = 2516;
+  GenerateWhiteMoves();
+  EXPECT_EQ(testing::BoardFen(state.GameBoard), "4k3/8/8/rP6/8/8/8/4K3");
+  // The same for Black after a White queen's a2-a4, in the game and in the replies.
+  ASSERT_TRUE(LoadFen("4k3/8/8/8/Qp6/8/8/4K3 b - - 0 1"));
+  state.GameRecord[1].White = 1214;
+  EXPECT_FALSE(Has(BlackMoves(), 2413));
+  state.Ply1Board = state.GameBoard;
+  state.CandCount = 1;
+  state.CandMove[1] = 1214;
+  std::vector<int> replies;
+  RunGenerationPass<BlackReplyOnPly1>([&](const TriedMove& m) { replies.push_back(m.code); });
+  EXPECT_FALSE(Has(replies, 2413));
+}
+
+TEST(EnPassant, BlackCapturesOnGameBoard) {
+  ASSERT_TRUE(LoadFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"));
+  state.MoveRequest = 4453;
+  GenerateBlackMoves();
+  EXPECT_EQ(state.MoveRequest, -1);
+  EXPECT_EQ(testing::BoardFen(state.GameBoard), "4k3/8/8/8/8/4p3/8/4K3");
+}
+
+struct PlayCase {
+  const char* fen;
+  int code;
+  const char* after;  // board after the play call; equal to the FEN's board when refused
+  int quiet_moves;    // QuietMoves afterwards, starting from 9
+};
+
+class PlayingWhiteMoves : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(PlayingWhiteMoves, GameBoardAndQuietMoves) {
+  ASSERT_TRUE(LoadFen(GetParam().fen));
+  state.QuietMoves = 9;
+  state.MoveRequest = static_cast<i16>(GetParam().code);
+  GenerateWhiteMoves();
+  EXPECT_EQ(testing::BoardFen(state.GameBoard), GetParam().after);
+  EXPECT_EQ(state.QuietMoves, GetParam().quiet_moves);
+  EXPECT_EQ(state.MoveRequest, GetParam().code);
+  EXPECT_EQ(state.CandCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlayingWhiteMoves,
+    ::testing::Values(
+        PlayCase{"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5253, "4k3/8/8/8/8/4P3/8/4K3", 0},
+        PlayCase{"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5254, "4k3/8/8/8/4P3/8/8/4K3", 0},
+        PlayCase{"4k3/8/8/4p3/3P4/8/8/4K3 w - - 0 1", 4455, "4k3/8/8/4P3/8/8/8/4K3", 9},
+        PlayCase{"4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", 7163, "4k3/8/8/8/8/5N2/8/4K3", 9},
+        PlayCase{"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 1118, "R3k3/8/8/8/8/8/8/4K3", 9},
+        // Refused: a pinned piece, a square without a White piece, digits 0 and 9.
+        PlayCase{"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", 5263, "4k3/4r3/8/8/8/8/4B3/4K3", 9},
+        PlayCase{"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 1213, "4k3/8/8/8/8/8/8/4K3", 9},
+        PlayCase{"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5250, "4k3/8/8/8/8/8/4P3/4K3", 9},
+        PlayCase{"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5293, "4k3/8/8/8/8/8/4P3/4K3", 9},
+        PlayCase{"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 0, "4k3/8/8/8/8/8/4P3/4K3", 9}),
+    [](const ::testing::TestParamInfo<PlayCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(PlayingBlackMoves, RefusedCodeChangesNothing) {
+  ASSERT_TRUE(LoadFen("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1"));
+  state.GameRecord[1].White = 7163;
+  state.QuietMoves = 3;
+  for (int code : {5254, 5745, 5790, 9999, 0, 1, -5}) {
+    const GameState before = state;
+    state.MoveRequest = static_cast<i16>(code);
+    GenerateBlackMoves();
+    EXPECT_EQ(state.GameBoard, before.GameBoard) << code;
+    EXPECT_EQ(state.QuietMoves, 3) << code;
+    EXPECT_EQ(state.MoveRequest, code) << code;
+    EXPECT_EQ(state.BlackCanMove, code == 1 ? Flag("t") : Flag("")) << code;
+  }
+  state.MoveRequest = 5755;
+  GenerateBlackMoves();
+  EXPECT_EQ(state.MoveRequest, -1);
+  EXPECT_EQ(testing::At(state.GameBoard, "e5"), "pn");
+  EXPECT_EQ(testing::At(state.GameBoard, "e7"), "");
+  EXPECT_EQ(state.QuietMoves, 0);
+  EXPECT_EQ(state.BlackCanMove, Flag(""));
+}
+
+TEST(PlayingBlackMoves, ProbeFindsNoMoveWhenMatedOrStalemated) {
+  ASSERT_TRUE(LoadFen("7k/6Q1/5K2/8/8/8/8/8 b - - 0 1"));
+  state.MoveRequest = 1;
+  GenerateBlackMoves();
+  EXPECT_EQ(state.BlackCanMove, Flag(""));
+  ASSERT_TRUE(LoadFen("7k/8/6Q1/8/8/8/8/K7 b - - 0 1"));
+  state.MoveRequest = 1;
+  GenerateBlackMoves();
+  EXPECT_EQ(state.BlackCanMove, Flag(""));
+  ASSERT_TRUE(LoadFen("7k/8/8/6Q1/8/8/8/K7 b - - 0 1"));
+  state.MoveRequest = 1;
+  GenerateBlackMoves();
+  EXPECT_EQ(state.BlackCanMove, Flag("t"));
+  EXPECT_EQ(state.MoveRequest, 1);
+}
+
+TEST(CastlingRights, LostForGoodWhenKingOrRookIsSeenAway) {
+  ASSERT_TRUE(LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
+  UpdateWhiteCastling();
+  EXPECT_EQ(state.WhiteCastleA, Flag(""));
+  EXPECT_EQ(state.WhiteCastleH, Flag(""));
+  testing::Put(state.GameBoard, "h2", "tb");
+  state.GameBoard[8][1] = "";
+  UpdateWhiteCastling();
+  testing::Put(state.GameBoard, "h1", "tb");
+  state.GameBoard[8][2] = "";
+  UpdateWhiteCastling();
+  EXPECT_EQ(state.WhiteCastleH, Flag("f"));
+  EXPECT_EQ(state.WhiteCastleA, Flag(""));
+  // Black captures the a1 rook: the a-side right goes.
+  testing::Put(state.GameBoard, "a1", "tn");
+  UpdateWhiteCastling();
+  EXPECT_EQ(state.WhiteCastleA, Flag("f"));
+  // A candidate that takes the h8 rook costs Black that right only on Ply1Board.
+  state.Ply1Board = state.GameBoard;
+  testing::Put(state.Ply1Board, "h8", "tb");
+  UpdatePly1BlackCastling();
+  EXPECT_EQ(state.Ply1BlackCastleH, Flag("f"));
+  EXPECT_EQ(state.Ply1BlackCastleA, Flag(""));
+  EXPECT_EQ(state.BlackCastleH, Flag(""));
+  // After castling both rights are gone.
+  ASSERT_TRUE(LoadFen("4k3/8/8/8/8/8/8/R4RK1 w Q - 0 1"));
+  UpdateWhiteCastling();
+  EXPECT_EQ(state.WhiteCastleA, Flag("f"));
+}
+
+testing::ReferencePosition ReferenceOf(bool white_to_move) {
+  testing::ReferencePosition pos;
+  pos.board = state.GameBoard;
+  pos.white_to_move = white_to_move;
+  pos.white_a = state.WhiteCastleA == "";
+  pos.white_h = state.WhiteCastleH == "";
+  pos.black_a = state.BlackCastleA == "";
+  pos.black_h = state.BlackCastleH == "";
+  const int last = white_to_move ? state.GameRecord[state.MoveNumber - 1].Black
+                                 : state.GameRecord[state.MoveNumber].White;
+  const int ff = last / 1000, fr = last / 100 % 10, tf = last / 10 % 10, tr = last % 10;
+  const int double_rank = white_to_move ? 5 : 4;
+  if (ff == tf && std::abs(tr - fr) == 2 && tr == double_rank &&
+      state.GameBoard[tf][tr].KindLetter() == 'p')
+    pos.en_passant_file = tf;
+  return pos;
+}
+
+std::set<int> AsSet(const std::vector<int>& codes) { return {codes.begin(), codes.end()}; }
+
+// Random games played through both generators, each position's legal moves
+// compared with the reference rules and each played move's board too.
+TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
+  const char* starts[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1",
+      "4k3/1P6/8/3pP3/8/8/6p1/4K3 w - d6 0 1",
+  };
+  std::mt19937 random(20261223);
+  int positions = 0;
+  for (int game = 0; game < 300; ++game) {
+    ASSERT_TRUE(LoadFen(starts[game % 5]));
+    for (int ply = 0; ply < 160; ++ply) {
+      const bool white = ply % 2 == 0;
+      if (white) {
+        ++state.MoveNumber;
+        UpdateWhiteCastling();
+      } else {
+        UpdateBlackCastling();
+      }
+      const testing::ReferencePosition reference = ReferenceOf(white);
+      const std::set<int> expected = testing::ReferenceLegalMoves(reference);
+      const std::vector<int> produced = white ? WhiteMoves() : BlackMoves();
+      ASSERT_EQ(AsSet(produced), expected) << testing::BoardFen(state.GameBoard) << (white ? " w" : " b");
+      ++positions;
+      if (expected.empty()) break;
+      auto it = expected.begin();
+      std::advance(it, static_cast<long>(random() % expected.size()));
+      const int code = *it;
+      state.MoveRequest = static_cast<i16>(code);
+      if (white) {
+        state.GameRecord[state.MoveNumber].White = static_cast<i16>(code);
+        GenerateWhiteMoves();
+      } else {
+        state.GameRecord[state.MoveNumber].Black = static_cast<i16>(code);
+        GenerateBlackMoves();
+        ASSERT_EQ(state.MoveRequest, -1);
+      }
+      ASSERT_EQ(testing::BoardFen(state.GameBoard), testing::BoardFen(testing::ReferencePlay(reference, code).board))
+          << "after " << code;
+    }
+  }
+  EXPECT_GT(positions, 10000);
+}
+
+}  // namespace
+}  // namespace chess

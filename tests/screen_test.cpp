@@ -1,0 +1,144 @@
+// The screen model and the game's screen layout: the first board, the move
+// lines, the print zones and line ends.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/scripted.h"
+#include "game/cycle.h"
+#include "game/screen.h"
+#include "game/state.h"
+
+namespace chess {
+namespace {
+
+using console::Cell;
+using console::TheScreen;
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state = GameState{};
+    console::UseBackend(backend_);
+  }
+  const console::Screen& screen() { return TheScreen(); }
+  console::ScriptedBackend backend_;
+};
+
+TEST_F(ScreenTest, PrintZonesLineEndsAndTheLastColumn) {
+  console::Locate(3, 1);
+  console::Print("abc");
+  console::NextZone();
+  EXPECT_EQ(screen().CursorColumn(), 15);
+  console::Print("x");
+  console::NextZone();
+  EXPECT_EQ(screen().CursorColumn(), 29);
+  console::Locate(3, 71);
+  console::NextZone();  // no zone starts after 71 on this row
+  EXPECT_EQ(screen().CursorRow(), 4);
+  EXPECT_EQ(screen().CursorColumn(), 1);
+
+  console::Locate(5, 75);
+  console::PrintLine("abcdef");  // reaches column 80 exactly
+  EXPECT_EQ(screen().Text(5, 75, 6), "abcdef");
+  EXPECT_EQ(screen().CursorRow(), 6);  // the line end does not skip a row
+  EXPECT_EQ(screen().CursorColumn(), 1);
+  console::Locate(7, 79);
+  console::Print("xyz");  // wraps onto the next row
+  EXPECT_EQ(screen().Text(7, 79, 2), "xy");
+  EXPECT_EQ(screen().Text(8, 1, 1), "z");
+  // A line end erases nothing.
+  console::Locate(7, 79);
+  console::PrintLine();
+  EXPECT_EQ(screen().Text(7, 79, 2), "xy");
+}
+
+TEST_F(ScreenTest, IntegerForm) {
+  console::Locate(1, 1);
+  console::PrintInteger(1);
+  console::PrintInteger(-45);
+  console::PrintInteger(0);
+  console::PrintInteger(32767);
+  EXPECT_EQ(screen().Text(1, 1, 17), " 1 -45  0  32767 ");
+}
+
+TEST_F(ScreenTest, FirstBoardOfTheGame) {
+  SetUpGame();
+  DrawScreen();
+  const auto& s = screen();
+  EXPECT_EQ(s.Beeps(), 1U);
+  EXPECT_EQ(s.Text(1, 3, 8), "ABCDEFGH");
+  EXPECT_EQ(s.Text(10, 3, 8), "ABCDEFGH");
+  const char* rows[] = {"RNBQKBNR", "PPPPPPPP", "        ", "        ", "        ", "        ",
+                        "PPPPPPPP", "RNBQKBNR"};
+  for (int row = 2; row <= 9; ++row) {
+    const int rank = 10 - row;
+    EXPECT_EQ(s.Text(row, 2, 1), std::to_string(rank));
+    EXPECT_EQ(s.Text(row, 11, 1), std::to_string(rank));
+    EXPECT_EQ(s.Text(row, 3, 8), rows[row - 2]) << "row " << row;
+    for (int column = 3; column <= 10; ++column) {
+      const Cell& cell = s.At(row, column);
+      if (row <= 3) EXPECT_EQ(cell.colour, kBlackPieceColour) << row << "," << column;
+      if (row >= 8) EXPECT_EQ(cell.colour, kWhitePieceColour) << row << "," << column;
+    }
+  }
+  // The coordinates of the very first board are in the terminal's starting colour.
+  EXPECT_EQ(s.At(1, 3).colour, console::kStartingColour);
+  EXPECT_EQ(s.At(9, 2).colour, console::kStartingColour);
+  EXPECT_EQ(s.At(2, 11).colour, console::kStartingColour);
+  // The headings come after the first piece, so they are cyan.
+  EXPECT_EQ(s.Text(1, 25, static_cast<int>(kTitleLine.size())), kTitleLine);
+  EXPECT_EQ(s.Text(2, 25, static_cast<int>(kNoticeLine.size())), kNoticeLine);
+  EXPECT_EQ(s.At(1, 25).colour, kTextColour);
+  EXPECT_LE(25 + kTitleLine.size() - 1, 80U);
+  EXPECT_LE(25 + kNoticeLine.size() - 1, 80U);
+  EXPECT_EQ(s.At(9, 7).ch, 'K');
+  EXPECT_EQ(s.At(9, 7).colour, kWhitePieceColour);
+  EXPECT_EQ(s.At(3, 10).ch, 'P');
+  EXPECT_EQ(s.At(3, 10).colour, kBlackPieceColour);
+  // Everything else on the screen is blank.
+  for (int row = 11; row <= 25; ++row) EXPECT_EQ(s.RowText(row), std::string(80, ' '));
+
+  // A second board: the coordinates are now cyan too.
+  DrawScreen();
+  EXPECT_EQ(s.At(1, 3).colour, kTextColour);
+  EXPECT_EQ(s.Beeps(), 2U);
+}
+
+TEST_F(ScreenTest, MoveLinesWithOneTwoAndThreeDigitNumbers) {
+  struct Case {
+    int number;
+    const char* white_line;  // after White's move of `number`
+    const char* search_line;  // during the search of `number + 1`
+  };
+  const Case cases[] = {
+      {1, " 1 .G1F3", " 1 .G1F3      E7E5"},
+      {12, " 12 .G1F3", " 12 .G1F3     E7E5"},
+      {300, " 300 .G1F3", " 300 .G1F3    E7E5"},
+  };
+  for (const Case& c : cases) {
+    state = GameState{};
+    state.MoveNumber = static_cast<i16>(c.number);
+    state.GameRecord[c.number] = MovePair{7163, 5755};
+    console::ClearScreen();
+    console::Locate(kMoveLineRow, 1);
+    ShowWhiteMove();
+    EXPECT_EQ(screen().Text(kMoveLineRow, 1, 20), (c.white_line + std::string(20, ' ')).substr(0, 20));
+    EXPECT_EQ(screen().CursorRow(), kMoveLineRow + 1);
+    state.MoveNumber = static_cast<i16>(c.number + 1);
+    console::ClearScreen();
+    console::Locate(kMoveLineRow, 1);
+    ShowPreviousMovePair();
+    EXPECT_EQ(screen().Text(kMoveLineRow, 1, 20), (c.search_line + std::string(20, ' ')).substr(0, 20));
+    EXPECT_EQ(screen().Text(kMoveLineRow, 15, 4), "E7E5");
+  }
+}
+
+TEST(MoveCodeText, DisplayForm) {
+  EXPECT_EQ(MoveCodeText(7163), "G1F3");
+  EXPECT_EQ(MoveCodeText(5254), "E2E4");
+  EXPECT_EQ(MoveCodeText(1118), "A1A8");
+  EXPECT_EQ(MoveCodeText(8881), "H8H1");
+}
+
+}  // namespace
+}  // namespace chess

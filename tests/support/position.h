@@ -1,0 +1,27 @@
+// Positions written as text, for tests, benchmarks and the fuzz target.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "game/state.h"
+
+namespace chess::testing {
+
+// Resets the whole game state, then sets the position of a FEN record:
+// GameBoard, PieceCount, the castling flags (a right the record does not name
+// is lost), and the opponent's double step that its en passant field implies
+// (in the GameRecord, where the generators look for it). MoveNumber becomes
+// the record's full-move number (1 if absent). Returns false for a malformed
+// record.
+bool LoadFen(std::string_view fen);
+// A board in the piece placement form of FEN ("rnbqkbnr/pppppppp/8/...").
+std::string BoardFen(const Board& board);
+// Puts a code from its two letters on a square, e.g. Put(board, "e4", "pb").
+void Put(Board& board, std::string_view square, std::string_view code);
+// The code on a square named like "e4", as its two letters.
+std::string_view At(const Board& board, std::string_view square);
+// Number of occupied squares.
+int Occupied(const Board& board);
+
+}  // namespace chess::testing
