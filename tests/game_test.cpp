@@ -1,0 +1,315 @@
+// Whole games through the real game cycle on the scripted console: the seven
+// result lines, the order of the end-of-game rules, the fifty-move count,
+// repetition, and a game from the standard position to its result.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/scripted.h"
+#include "game/cycle.h"
+#include "game/endgame.h"
+#include "game/screen.h"
+#include "movegen/pass.h"
+#include "tests/support/position.h"
+#include "tests/support/reference_rules.h"
+
+namespace chess {
+namespace {
+
+std::string CodeText(int code) {
+  return {static_cast<char>('a' + code / 1000 - 1), static_cast<char>('0' + code / 100 % 10),
+          static_cast<char>('a' + code / 10 % 10 - 1), static_cast<char>('0' + code % 10)};
+}
+
+// Plays Black: the lines of a script, repeated, or (with no script) Black's
+// first legal move. Ends the input after `cap` moves.
+class BlackPlayer final : public console::Backend {
+ public:
+  explicit BlackPlayer(std::vector<std::string> script = {}, int cap = 400)
+      : script_(std::move(script)), cap_(cap) {}
+
+  void Present(const console::Screen&) override {}
+  float SecondsSinceMidnight() override { return 0.0F; }
+  bool ReadLine(console::Screen& screen, std::string& line) override {
+    if (moves_ >= cap_) return false;
+    ++moves_;
+    OnPrompt();
+    if (!script_.empty()) {
+      line = script_[next_++ % script_.size()];
+    } else {
+      std::vector<int> codes;
+      RunGenerationPass<BlackOnGameBoard>([&](const TriedMove& m) { codes.push_back(m.code); });
+      line = codes.empty() ? "" : CodeText(codes.front());
+    }
+    screen.RecordEcho(line);
+    return true;
+  }
+  int moves() const { return moves_; }
+
+  virtual void OnPrompt() {}
+
+ private:
+  std::vector<std::string> script_;
+  std::size_t next_ = 0;
+  int cap_;
+  int moves_ = 0;
+};
+
+struct Ending {
+  console::ProgramExit exit;
+  std::string check_row;
+  std::string result_row;
+};
+
+std::string Trimmed(std::string row) {
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+// Plays from a position, White to move, with the first cycle numbered
+// `first_move` (never 1, which would force g1-f3).
+Ending PlayFrom(const char* fen, console::Backend& black, int first_move = 2) {
+  EXPECT_TRUE(testing::LoadFen(fen));
+  state.MoveNumber = static_cast<i16>(first_move - 1);
+  console::UseBackend(black);
+  Ending ending;
+  ending.exit = ContinueGame();
+  ending.check_row = Trimmed(console::TheScreen().RowText(kCheckRow));
+  ending.result_row = Trimmed(console::TheScreen().RowText(kResultRow));
+  return ending;
+}
+
+struct ResultCase {
+  const char* name;
+  const char* fen;
+  std::vector<std::string> black;
+  const char* result;
+  bool check;
+  int last_move;  // MoveNumber when the game ended
+};
+
+class ResultLines : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(ResultLines, ReachedThroughTheCycle) {
+  const ResultCase& c = GetParam();
+  BlackPlayer black(c.black);
+  const Ending ending = PlayFrom(c.fen, black);
+  EXPECT_EQ(ending.exit.status, 0);
+  EXPECT_EQ(ending.result_row, c.result);
+  EXPECT_EQ(ending.check_row, c.check ? "CHECK!" : "");
+  EXPECT_EQ(state.MoveNumber, c.last_move);
+  // The program ends right after the result line; the prompt is never written.
+  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kPromptRow)), "");
+}
+
+// The fortress: Black's king on b7 guards its rook, which walks a8-b8-c8 (or
+// a8-b8 for the repetition); White's lone king can capture nothing.
+const std::vector<std::string> kRookWalk = {"a8b8", "b8c8", "c8a8"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Seven, ResultLines,
+    ::testing::Values(
+        ResultCase{"WhiteMated", "k7/8/8/8/8/8/5PPP/3r2K1 w - - 0 1", {}, kWhiteMatedMessage, true, 2},
+        ResultCase{"WhiteStalemated", "k7/8/8/8/8/1q6/8/K7 w - - 0 1", {}, kWhiteStalematedMessage, false, 2},
+        ResultCase{"BlackMated", "7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", {}, kBlackMatedMessage, true, 2},
+        ResultCase{"BlackStalemated", "8/8/8/8/8/8/4K2p/7k w - - 0 1", {}, kBlackStalematedMessage, false, 2},
+        ResultCase{"Insufficient", "4k3/8/8/8/8/8/8/2b1K1N1 w - - 0 1", {}, kInsufficientMessage, false, 2},
+        ResultCase{"FiftyMoves", "r7/1k6/8/8/8/8/8/7K w - - 0 1", kRookWalk, kFiftyMovesMessage, false, 51},
+        ResultCase{"Repetition", "r7/1k6/8/8/8/8/8/7K w - - 0 1", {"a8b8", "b8a8"}, kRepetitionMessage, false, 7},
+        // The order of the rules: a stalemate with insufficient material is a stalemate.
+        ResultCase{"StalemateBeforeMaterial", "8/8/8/8/8/8/2k5/K1n5 w - - 0 1", {}, kWhiteStalematedMessage, false, 2}),
+    [](const ::testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
+
+TEST(EndOfGame, BlackStalematedAfterWhitesOnlyGoodMove) {
+  BlackPlayer black;
+  PlayFrom("8/8/8/8/8/8/4K2p/7k w - - 0 1", black);
+  EXPECT_EQ(state.GameRecord[2].White, 5262);  // Ke2-f2
+  EXPECT_EQ(black.moves(), 0);
+}
+
+TEST(EndOfGame, RepetitionOnlyBeforeBlacksMove) {
+  BlackPlayer black({"a8b8", "b8a8"});
+  PlayFrom("r7/1k6/8/8/8/8/8/7K w - - 0 1", black);
+  // White's move 7 was chosen and played: the test before White's move 7 did not apply.
+  EXPECT_NE(state.GameRecord[7].White, 0);
+  EXPECT_EQ(state.GameRecord[7].White, state.GameRecord[5].White);
+  EXPECT_EQ(black.moves(), 5);
+}
+
+TEST(FiftyMoves, CaptureByWhiteIsCountedFromItsMove) {
+  // White's king takes the knight on g2 at move 2; the draw comes before White's move 52.
+  BlackPlayer black(kRookWalk);
+  const Ending ending = PlayFrom("r7/1k6/8/8/8/8/6n1/7K w - - 0 1", black);
+  EXPECT_EQ(state.GameRecord[2].White, 8172);
+  EXPECT_EQ(ending.result_row, kFiftyMovesMessage);
+  EXPECT_EQ(state.MoveNumber, 52);
+  EXPECT_EQ(state.GameRecord[52].White, 0);
+  EXPECT_EQ(state.PieceCount, 3);
+}
+
+TEST(FiftyMoves, CaptureByBlackIsCountedFromTheNextCycle) {
+  // As after a capture by Black at move 1: the board holds one piece fewer than
+  // the last count, and QuietMoves holds an older count.
+  BlackPlayer black(kRookWalk);
+  ASSERT_TRUE(testing::LoadFen("r7/1k6/8/8/8/8/8/7K w - - 0 1"));
+  state.PieceCount = 4;
+  state.QuietMoves = 30;
+  state.MoveNumber = 1;
+  console::UseBackend(black);
+  ContinueGame();
+  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), kFiftyMovesMessage);
+  EXPECT_EQ(state.MoveNumber, 1 + 51);
+  EXPECT_EQ(state.GameRecord[52].White, 0);
+}
+
+TEST(FiftyMoves, PawnStepResetsTheCount) {
+  // 48 quiet moves so far: without Black's pawn step at move 2 the draw would come
+  // before White's move 3.
+  BlackPlayer black({"h7h6", "a8b8", "b8c8", "c8a8"}, 3);
+  ASSERT_TRUE(testing::LoadFen("r7/1k5p/8/8/8/8/8/7K w - - 0 1"));
+  state.QuietMoves = 48;
+  state.MoveNumber = 1;
+  console::UseBackend(black);
+  const console::ProgramExit exit = ContinueGame();
+  EXPECT_EQ(exit.status, console::kExitEndOfInput);
+  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), "");
+  EXPECT_EQ(state.MoveNumber, 5);
+  EXPECT_EQ(state.QuietMoves, 3);
+}
+
+struct MaterialCase {
+  const char* fen;
+  bool drawn;
+};
+
+class MaterialTable : public ::testing::TestWithParam<MaterialCase> {};
+
+TEST_P(MaterialTable, InsufficientWhenBothSidesAreBelowTen) {
+  ASSERT_TRUE(testing::LoadFen(GetParam().fen));
+  console::ScriptedBackend quiet;
+  console::UseBackend(quiet);
+  bool ended = false;
+  try {
+    TestDrawRules();
+  } catch (const console::ProgramExit&) {
+    ended = true;
+  }
+  EXPECT_EQ(ended, GetParam().drawn);
+  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), GetParam().drawn ? kInsufficientMessage : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weights, MaterialTable,
+    ::testing::Values(MaterialCase{"4k3/8/8/8/8/8/8/2b1K1N1 w - - 0 1", true},   // knight against bishop
+                      MaterialCase{"4k3/8/8/8/8/8/8/2B1K1N1 w - - 0 1", true},   // bishop and knight
+                      MaterialCase{"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", true},   // two knights
+                      MaterialCase{"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", false},   // two bishops
+                      MaterialCase{"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", false},     // a single pawn
+                      MaterialCase{"4k3/p7/8/8/8/8/8/4K3 w - - 0 1", false},     // Black's pawn
+                      MaterialCase{"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},       // bare kings
+                      MaterialCase{"4kr2/8/8/8/8/8/8/4K3 w - - 0 1", false}));   // a rook
+
+TEST(EndOfGame, InsufficientMaterialBeforeFiftyMoves) {
+  ASSERT_TRUE(testing::LoadFen("4k3/8/8/8/8/8/8/2b1K1N1 w - - 0 1"));
+  state.QuietMoves = 50;
+  console::ScriptedBackend quiet;
+  console::UseBackend(quiet);
+  EXPECT_THROW(TestDrawRules(), console::ProgramExit);
+  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), kInsufficientMessage);
+}
+
+struct RepetitionCase {
+  std::vector<std::pair<int, int>> moves;  // White, Black of moves 1, 2, ...
+  int move_number;
+  bool before_white;
+  bool drawn;
+};
+
+class Repetition : public ::testing::TestWithParam<RepetitionCase> {};
+
+TEST_P(Repetition, ComparesMoveCodes) {
+  state = GameState{};
+  console::ScriptedBackend quiet;
+  console::UseBackend(quiet);
+  for (std::size_t i = 0; i < GetParam().moves.size(); ++i)
+    state.GameRecord[i + 1] = MovePair{static_cast<i16>(GetParam().moves[i].first),
+                                       static_cast<i16>(GetParam().moves[i].second)};
+  state.MoveNumber = static_cast<i16>(GetParam().move_number);
+  bool ended = false;
+  try {
+    if (GetParam().before_white)
+      TestRepetitionBeforeWhite();
+    else
+      TestRepetitionBeforeBlack();
+  } catch (const console::ProgramExit&) {
+    ended = true;
+  }
+  EXPECT_EQ(ended, GetParam().drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Repetition,
+    ::testing::Values(
+        // g1f3 f3g1 g1f3 f3g1 against b8c6 c6b8 b8c6 c6b8: drawn before White's move 5.
+        RepetitionCase{{{7163, 2836}, {6371, 3628}, {7163, 2836}, {6371, 3628}}, 5, true, true},
+        RepetitionCase{{{7163, 2836}, {6371, 3628}, {7163, 2836}, {6371, 3628}}, 4, true, false},
+        // g1f3 b1c3 c3b1 b1c3 c3b1 against g8f6 f6g8 g8f6 f6g8: not before White's move 5 ...
+        RepetitionCase{{{7163, 7866}, {2133, 6678}, {3321, 7866}, {2133, 6678}}, 5, true, false},
+        // ... but before Black's move 5.
+        RepetitionCase{{{7163, 7866}, {2133, 6678}, {3321, 7866}, {2133, 6678}, {3321, 0}}, 5, false, true},
+        RepetitionCase{{{7163, 7866}, {2133, 6678}, {3321, 7866}, {2133, 6678}}, 4, false, false}));
+
+// Counts the beeps a whole game should make: two redraws per full cycle, one more
+// for each check notice, and for the last cycle what it reached.
+class CountingPlayer final : public console::Backend {
+ public:
+  void Present(const console::Screen&) override {}
+  float SecondsSinceMidnight() override { return 0.0F; }
+  bool ReadLine(console::Screen& screen, std::string& line) override {
+    expected_beeps_ += 2;
+    if (white_in_check_) ++expected_beeps_;
+    if (testing::ReferenceKingAttacked(state.GameBoard, false)) ++expected_beeps_;
+    std::vector<int> codes;
+    RunGenerationPass<BlackOnGameBoard>([&](const TriedMove& m) { codes.push_back(m.code); });
+    const int code = codes.empty() ? 0 : codes.front();
+    line = CodeText(code);
+    // Whether Black's move will leave White in check at the next cycle.
+    Board after = state.GameBoard;
+    RunGenerationPass<BlackOnGameBoard>([&](const TriedMove& m) {
+      if (m.code == code) after = state.Ply1Board;
+    });
+    white_in_check_ = testing::ReferenceKingAttacked(after, true);
+    screen.RecordEcho(line);
+    return ++moves_ < 400;
+  }
+  bool white_in_check_ = false;
+  int expected_beeps_ = 0;
+  int moves_ = 0;
+};
+
+TEST(WholeGame, FromTheStandardPositionToAResultLine) {
+  CountingPlayer black;
+  console::UseBackend(black);
+  state = GameState{};
+  const console::ProgramExit exit = RunGame();
+  ASSERT_EQ(exit.status, 0) << exit.message;
+  const std::string result = Trimmed(console::TheScreen().RowText(kResultRow));
+  const std::vector<std::string> all = {kWhiteMatedMessage,   kWhiteStalematedMessage, kBlackMatedMessage,
+                                        kBlackStalematedMessage, kInsufficientMessage, kFiftyMovesMessage,
+                                        kRepetitionMessage};
+  EXPECT_NE(std::find(all.begin(), all.end(), result), all.end()) << result;
+  EXPECT_EQ(state.GameRecord[1].White, 7163);
+  // The last cycle: one redraw, plus White's check notice, when the game ended before
+  // White's move; two redraws and both notices when it ended before Black's.
+  int expected = black.expected_beeps_ + 1 + (black.white_in_check_ ? 1 : 0);
+  if (state.GameRecord[state.MoveNumber].White != 0) {
+    ++expected;
+    if (testing::ReferenceKingAttacked(state.GameBoard, false)) ++expected;
+  }
+  EXPECT_EQ(static_cast<int>(console::TheScreen().Beeps()), expected);
+}
+
+}  // namespace
+}  // namespace chess
