@@ -77,8 +77,12 @@ TEST_F(ScreenTest, FirstBoardOfTheGame) {
     EXPECT_EQ(s.Text(row, 3, 8), rows[row - 2]) << "row " << row;
     for (int column = 3; column <= 10; ++column) {
       const Cell& cell = s.At(row, column);
-      if (row <= 3) EXPECT_EQ(cell.colour, kBlackPieceColour) << row << "," << column;
-      if (row >= 8) EXPECT_EQ(cell.colour, kWhitePieceColour) << row << "," << column;
+      if (row <= 3) {
+        EXPECT_EQ(cell.colour, kBlackPieceColour) << row << "," << column;
+      }
+      if (row >= 8) {
+        EXPECT_EQ(cell.colour, kWhitePieceColour) << row << "," << column;
+      }
     }
   }
   // The coordinates of the very first board are in the terminal's starting colour.
