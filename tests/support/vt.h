@@ -1,0 +1,83 @@
+// A small terminal emulator for tests: interprets the bytes a program sends
+// to a terminal (cursor position, erase, SGR foreground colours, CR, LF, BS,
+// BEL, printable characters with the pending wrap at the last column) into a
+// grid of cells, so a test can compare what a user would see.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chess::testing {
+
+class VtScreen {
+ public:
+  static constexpr int kDefaultColour = -1;  // the terminal's own foreground (SGR 39 or 0)
+
+  explicit VtScreen(int rows = 25, int columns = 80);
+
+  void Feed(std::string_view bytes);
+
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+  // Cells are 1-based: row 1..Rows(), column 1..Columns().
+  char Char(int row, int column) const { return At(row, column).ch; }
+  // Palette index 0..15 of the cell's foreground, or kDefaultColour.
+  int Colour(int row, int column) const { return At(row, column).colour; }
+  std::string Text(int row, int column, int length) const;
+  std::string RowText(int row) const { return Text(row, 1, columns_); }
+
+  int CursorRow() const { return row_; }
+  int CursorColumn() const { return column_; }
+  int CurrentColour() const { return colour_; }
+  bool CursorVisible() const { return cursor_visible_; }
+
+  std::uint64_t Bells() const { return bells_; }
+  int FullClears() const { return full_clears_; }        // ED 2
+  int Scrolls() const { return scrolls_; }               // lines scrolled off the top
+  int BottomRightWrites() const { return bottom_right_writes_; }
+  int Resets() const { return resets_; }                 // SGR 0
+  // Escape sequences and control bytes this emulator does not know.
+  const std::vector<std::string>& Unknown() const { return unknown_; }
+
+  // Sets the current foreground, as a terminal left in some colour by an
+  // earlier program would be.
+  void SetCurrentColour(int colour) { colour_ = colour; }
+
+ private:
+  struct Cell {
+    char ch = ' ';
+    int colour = kDefaultColour;
+  };
+  enum class State { kText, kEscape, kCsi };
+
+  Cell& At(int row, int column) { return cells_[(row - 1) * columns_ + (column - 1)]; }
+  const Cell& At(int row, int column) const { return cells_[(row - 1) * columns_ + (column - 1)]; }
+  void Text(char ch);
+  void Control(char ch);
+  void Csi(char final_byte);
+  void LineFeed();
+  void EraseCells(int row, int from, int to);
+  std::vector<int> Parameters() const;
+
+  int rows_;
+  int columns_;
+  std::vector<Cell> cells_;
+  int row_ = 1;
+  int column_ = 1;
+  bool pending_wrap_ = false;
+  int colour_ = kDefaultColour;
+  bool cursor_visible_ = true;
+  State state_ = State::kText;
+  std::string sequence_;  // parameter bytes of the escape sequence being read
+
+  std::uint64_t bells_ = 0;
+  int full_clears_ = 0;
+  int scrolls_ = 0;
+  int bottom_right_writes_ = 0;
+  int resets_ = 0;
+  std::vector<std::string> unknown_;
+};
+
+}  // namespace chess::testing
