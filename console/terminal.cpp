@@ -1,6 +1,5 @@
 #include "console/terminal.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <stdexcept>
 
 namespace chess::console {
 
@@ -249,7 +249,7 @@ TerminalBackend::~TerminalBackend() { RestoreTerminal(); }
 // ---- Taking over and giving back the terminal ------------------------------
 
 void TerminalBackend::Start() {
-  if (shared.active) throw ProgramExit{1, "chess: a terminal back end is already started"};
+  if (shared.active) throw std::logic_error("a terminal back end is already started");
   QuerySize();
   if (terminal_columns_ < kColumns || terminal_rows_ < kGameRows) {
     throw ProgramExit{kExitTerminalTooSmall,
@@ -302,8 +302,7 @@ void TerminalBackend::RestoreTerminal() noexcept {
 void TerminalBackend::Finish(const Screen& screen) noexcept {
   try {
     if (frames_ > 0) {
-      Present(screen);
-      out_.clear();
+      Render(screen, false);
       out_ += "\x1b[0m\x1b[?25h";
       terminal_colour_ = kStartingColour;
       MoveTo(std::min(kGameRows, terminal_rows_), 1);
@@ -327,6 +326,9 @@ void TerminalBackend::QuerySize() {
   }
 }
 
+// A signal asked for the whole screen; only the started back end owns the signals.
+bool TerminalBackend::RepaintRequested() const { return started_ && shared.repaint != 0; }
+
 void TerminalBackend::SetInputEcho(bool on) {
   if (!started_ || shared.have_termios == 0) return;
   shared.echo = on ? 1 : 0;  // first, so a stop handler in between applies the new mode
@@ -345,7 +347,15 @@ void TerminalBackend::BeginFullRepaint() {
 }
 
 void TerminalBackend::Present(const Screen& screen) {
-  if (shared.repaint != 0) {
+  Render(screen, false);
+  if (!out_.empty()) Send();
+}
+
+// Builds in out_ the frame that brings the terminal up to date. Before a line
+// read the colour is set to the game's, since the terminal echoes the typed
+// line in the colour last set.
+void TerminalBackend::Render(const Screen& screen, bool before_input) {
+  if (RepaintRequested()) {
     shared.repaint = 0;
     full_repaint_ = true;
   }
@@ -361,8 +371,7 @@ void TerminalBackend::Present(const Screen& screen) {
   if (screen.Beeps() < beeps_sent_) beeps_sent_ = screen.Beeps();
   out_.append(screen.Beeps() - beeps_sent_, '\a');
   beeps_sent_ = screen.Beeps();
-
-  if (!out_.empty()) Send();
+  if (before_input) SetTerminalColour(screen.Colour());
 }
 
 void TerminalBackend::RenderRow(const Screen& screen, int row) {
@@ -526,10 +535,7 @@ void TakeByte(std::string& line, char byte) {
 bool TerminalBackend::ReadLine(Screen& screen, std::string& line) {
   line.clear();
   if (TerminationRequested() || end_of_input_) return false;
-  Present(screen);
-  // The echo shows in the colour the game writes in.
-  out_.clear();
-  SetTerminalColour(screen.Colour());
+  Render(screen, true);
   if (!out_.empty()) Send();
 
   // A whole line that was typed ahead, while echo was off, was never shown;
@@ -567,13 +573,13 @@ bool TerminalBackend::WaitForInput() {
   sigset_t previous;
   sigprocmask(SIG_BLOCK, &blocked, &previous);
   bool ready = false;
-  if (!TerminationRequested() && shared.repaint == 0) {
+  if (!TerminationRequested() && !RepaintRequested()) {
     pollfd wait_for{input_fd_, POLLIN, 0};
     ready = ppoll(&wait_for, 1, nullptr, &previous) > 0 || errno != EINTR;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   // A signal left pending by the block has run now; look again.
-  return ready && !TerminationRequested() && shared.repaint == 0;
+  return ready && !TerminationRequested() && !RepaintRequested();
 }
 
 // Reads bytes up to a line end into `line`. Returns false at end of input,
@@ -604,7 +610,8 @@ bool TerminalBackend::LineFromInput(Screen& screen, std::string& line, bool& dam
       // A resize or a return from Ctrl-Z: draw the screen anew, then go on
       // reading. Bytes already taken were echoed before the repaint.
       if (taken) damaged = true;
-      Present(screen);
+      Render(screen, true);
+      if (!out_.empty()) Send();
       continue;
     }
     const ssize_t n = read(input_fd_, input_.data(), input_.size());

@@ -58,6 +58,7 @@ class TerminalBackend final : public Backend {
   };
 
   void QuerySize();
+  void Render(const Screen& screen, bool before_input);
   void BeginFullRepaint();
   void RenderRow(const Screen& screen, int row);
   void Emit(int row, int column, Cell cell);
@@ -69,6 +70,7 @@ class TerminalBackend final : public Backend {
   void AfterEcho(int row, int column, std::string_view line, bool fits);
   void MarkUnknown(int row, int from_column);
   void SetInputEcho(bool on);
+  bool RepaintRequested() const;
   void RestoreTerminal() noexcept;
   void NewDay(std::time_t now);
 

@@ -329,6 +329,7 @@ TEST(PtyGame, InterruptAndTerminationSignalsEndTheGameAtOnce) {
   };
   const Case cases[] = {
       {"Ctrl-C", "\x03", 0, 130},
+      {"Ctrl-C while White answers a move", "e7e5\r\x03", 0, 130},
       {"Ctrl-backslash", "\x1c", 0, 131},
       {"SIGTERM", "", SIGTERM, 143},
       {"SIGHUP", "", SIGHUP, 129},
