@@ -516,13 +516,20 @@ void TerminalBackend::Idle(const Screen& screen) {
 
 namespace {
 
+bool IsBlankByte(char byte) { return byte == ' ' || byte == '\t'; }
+
 // Adds one byte of a line, keeping at most kMaxLineBytes: past the first
 // kMaxLineBytes - 1, only the latest byte that is not a blank or tab is kept,
-// in the last place.
+// in the last place. Leading blanks beyond the first few are dropped, so that
+// a long run of them cannot push the move's letters out of the kept part.
 void TakeByte(std::string& line, char byte) {
+  constexpr std::size_t kLeadingBlanksKept = 64;
+  if (IsBlankByte(byte) && line.size() >= kLeadingBlanksKept &&
+      line.find_first_not_of(" \t") == std::string::npos)
+    return;
   if (line.size() < kMaxLineBytes - 1) {
     line.push_back(byte);
-  } else if (byte != ' ' && byte != '\t') {
+  } else if (!IsBlankByte(byte)) {
     if (line.size() == kMaxLineBytes - 1)
       line.push_back(byte);
     else

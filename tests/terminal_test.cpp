@@ -519,6 +519,10 @@ TEST(TerminalInput, KeepsTheStartAndTheLastNonBlankOfALongLine) {
       {start + "   \t \n", start},
       {start + std::string(100000, 'y') + "5" + std::string(5000, ' ') + "\n", start + "5"},
       {start + "q5\t" + std::string(9000, ' ') + "\r\n", start + "5"},
+      // A long run of leading blanks keeps only its first 64, so the move survives.
+      {std::string(10000, ' ') + "e7e5\n", std::string(64, ' ') + "e7e5"},
+      {std::string(70, '\t') + "e7" + std::string(70, ' ') + "\n",
+       std::string(64, '\t') + "e7" + std::string(70, ' ')},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = LinesOf(c.input + "next\n");
