@@ -64,7 +64,25 @@ void Screen::Put(char ch) {
 }
 
 void Screen::Print(std::string_view text) {
-  for (char ch : text) Put(ch);
+  // Text that fits in the rest of the row is copied in one pass; the cursor
+  // lands after it, or stays on column 80 with the wrap pending. Longer text
+  // (or text after a pending wrap) goes character by character.
+  const int n = static_cast<int>(text.size());
+  const int column = column_;
+  if (pending_wrap_ || n > kColumns - column + 1) {
+    for (char ch : text) Put(ch);
+    return;
+  }
+  if (n == 0) return;
+  Cell* cells = &cells_[row_][column];
+  const std::int8_t colour = colour_;
+  for (int i = 0; i < n; ++i) cells[i] = Cell{text[static_cast<std::size_t>(i)], colour};
+  if (column + n - 1 == kColumns) {
+    column_ = kColumns;
+    pending_wrap_ = true;
+  } else {
+    column_ = column + n;
+  }
 }
 
 void Screen::PrintLine(std::string_view text) {
@@ -73,16 +91,17 @@ void Screen::PrintLine(std::string_view text) {
 }
 
 void Screen::PrintInteger(int value) {
-  char digits[16];
+  // Sign place, at most ten digits, trailing blank, built from the end.
+  char text[12];
+  int begin = 11;
+  text[begin] = ' ';
   unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  int n = 0;
   do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    text[--begin] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  Put(value < 0 ? '-' : ' ');
-  while (n > 0) Put(digits[--n]);
-  Put(' ');
+  text[--begin] = value < 0 ? '-' : ' ';
+  Print(std::string_view(text + begin, static_cast<std::size_t>(12 - begin)));
 }
 
 void Screen::NextZone() {

@@ -1,10 +1,12 @@
 // Leaf evaluation: the material balance of Ply2Board and an attack map
 // weighted by closeness to the enemy king, folded into the running minimum of
 // the White candidate being scored. Runs once for every leaf of White's
-// search, so it reads the board directly and allocates nothing.
+// search, so it reads the board directly, visits only the occupied squares,
+// takes what a king, knight or pawn scores from a table and allocates nothing.
 #include "eval/leaf.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "eval/panel.h"
@@ -14,25 +16,20 @@ namespace chess {
 
 namespace {
 
+// The board is read as its 81 bytes, file by file: square (file, rank) is
+// byte 9 * file + rank, so a step of one rank is one byte and a step of one
+// file nine. File 0 and rank 0 of every file are unused and always empty.
+static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
+constexpr int kSquares = 81;
+constexpr int Square(int file, int rank) { return 9 * file + rank; }
+constexpr int FileOf(int square) { return square / 9; }
+constexpr int RankOf(int square) { return square % 9; }
+constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
+
 // Closeness of a target to a reference square by file and rank distance.
 constexpr int Closeness(int dx, int dy) { return dx == dy ? 14 - dx : 14 - dx - dy; }
 
 constexpr int Distance(int a, int b) { return a < b ? b - a : a - b; }
-
-// Closeness of every square to one reference square, [file][rank] like a board.
-using ClosenessMap = std::array<std::array<std::int8_t, 9>, 9>;
-
-// kClosenessFrom[f][r] is the map for the reference square (f, r). A map's
-// file 0 and rank 0 hold 0: the padding of the one-square target lists below.
-constexpr auto kClosenessFrom = [] {
-  std::array<std::array<ClosenessMap, 9>, 9> maps{};
-  for (int rf = 0; rf <= 8; ++rf)
-    for (int rr = 0; rr <= 8; ++rr)
-      for (int f = 1; f <= 8; ++f)
-        for (int r = 1; r <= 8; ++r)
-          maps[rf][rr][f][r] = static_cast<std::int8_t>(Closeness(Distance(rf, f), Distance(rr, r)));
-  return maps;
-}();
 
 struct Step {
   int file;
@@ -43,64 +40,85 @@ struct Step {
 // towards rank 8. A piece's rows of directions are consecutive runs here,
 // in their fixed order.
 constexpr Step kDirections[] = {
-    {0, 1},   {1, 0},  {0, -1}, {-1, 0},                                   // up, right, down, left
-    {1, 1},   {-1, 1},                                                     // up-right, up-left
-    {1, -1},  {-1, -1},                                                    // down-right, down-left
+    {0, 1},   {1, 0},  {0, -1}, {-1, 0},                                      // up, right, down, left
+    {1, 1},   {-1, 1},                                                        // up-right, up-left
+    {1, -1},  {-1, -1},                                                       // down-right, down-left
     {-2, 1},  {-1, 2}, {1, 2},  {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1},  // knight jumps
 };
-constexpr int kDirectionCount = sizeof(kDirections) / sizeof(kDirections[0]);
+constexpr int kLineDirections = 8;  // the first eight: the rays of rooks, bishops, queens and kings
 
-constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
+// A run of consecutive entries of kDirections.
+struct DirectionRun {
+  int first = 0, count = 0;
+};
+constexpr DirectionRun kStraight{0, 4};    // up, right, down, left
+constexpr DirectionRun kAllLines{0, 8};    // straight, then up- and down-diagonals
+constexpr DirectionRun kDiagonals{4, 4};   // up-right, up-left, down-right, down-left
+constexpr DirectionRun kUpDiagonals{4, 2};
+constexpr DirectionRun kDownDiagonals{6, 2};
+constexpr DirectionRun kKnightJumps{8, 8};
 
-// kStepsToEdge[d][f][r]: how many squares from (f, r) in direction d lie on
-// the board, so that a ray needs no test of the board's edge.
-constexpr auto kStepsToEdge = [] {
-  std::array<std::array<std::array<std::uint8_t, 9>, 9>, kDirectionCount> steps{};
-  for (int d = 0; d < kDirectionCount; ++d)
-    for (int f = 1; f <= 8; ++f)
-      for (int r = 1; r <= 8; ++r) {
-        int n = 0;
-        while (OnBoard(f + (n + 1) * kDirections[d].file, r + (n + 1) * kDirections[d].rank)) ++n;
-        steps[d][f][r] = static_cast<std::uint8_t>(n);
-      }
-  return steps;
-}();
-
-struct SquareIndex {
-  std::uint8_t file = 0, rank = 0;  // (0, 0): off the board
+// What a king, a knight or a pawn on a square scores: the sum of its targets'
+// closeness to each possible reference square, and its last target in the
+// order of its directions.
+struct OneSquareReach {
+  // sum[reference][square]: at most 8 targets of at most 14 each.
+  std::array<std::array<std::int8_t, kSquares>, kSquares> sum{};
+  std::array<std::uint8_t, kSquares> last_target{};  // 0: no target
 };
 
-// kFirstStep[d][f][r]: the square one step from (f, r) in direction d, or
-// (0, 0) when that is off the board, whose closeness is 0 in every map. A
-// king's, knight's or pawn's targets are these first steps.
-constexpr auto kFirstStep = [] {
-  std::array<std::array<std::array<SquareIndex, 9>, 9>, kDirectionCount> first{};
-  for (int d = 0; d < kDirectionCount; ++d)
-    for (int f = 1; f <= 8; ++f)
-      for (int r = 1; r <= 8; ++r) {
-        const int tf = f + kDirections[d].file, tr = r + kDirections[d].rank;
-        if (OnBoard(tf, tr))
-          first[d][f][r] = {static_cast<std::uint8_t>(tf), static_cast<std::uint8_t>(tr)};
+constexpr OneSquareReach MakeOneSquareReach(DirectionRun run) {
+  OneSquareReach reach{};
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank)
+      for (int d = run.first; d < run.first + run.count; ++d) {
+        const int tf = file + kDirections[d].file, tr = rank + kDirections[d].rank;
+        if (!OnBoard(tf, tr)) continue;
+        reach.last_target[Square(file, rank)] = static_cast<std::uint8_t>(Square(tf, tr));
+        // Reference squares off the board (file or rank 0) stand for a
+        // missing king, which no leaf has; they are filled all the same.
+        for (int reference = 0; reference < kSquares; ++reference) {
+          auto& sum = reach.sum[reference][Square(file, rank)];
+          sum = static_cast<std::int8_t>(
+              sum + Closeness(Distance(FileOf(reference), tf), Distance(RankOf(reference), tr)));
+        }
       }
-  return first;
+  return reach;
+}
+
+constexpr OneSquareReach kKingReach = MakeOneSquareReach(kAllLines);
+constexpr OneSquareReach kKnightReach = MakeOneSquareReach(kKnightJumps);
+constexpr OneSquareReach kWhitePawnReach = MakeOneSquareReach(kUpDiagonals);
+constexpr OneSquareReach kBlackPawnReach = MakeOneSquareReach(kDownDiagonals);
+
+// The rays of sliding pieces: closeness of every square to every reference
+// square, the byte offset of one step in each line direction, and how many
+// squares lie between a square and the board's edge in that direction.
+constexpr auto kCloseness = [] {
+  std::array<std::array<std::int8_t, kSquares>, kSquares> closeness{};
+  for (int reference = 0; reference < kSquares; ++reference)
+    for (int square = 0; square < kSquares; ++square)
+      closeness[reference][square] = static_cast<std::int8_t>(Closeness(
+          Distance(FileOf(reference), FileOf(square)), Distance(RankOf(reference), RankOf(square))));
+  return closeness;
 }();
 
-constexpr std::uint8_t BitsOf(PieceCode code) { return code.Bits(); }
+constexpr auto kStepOffset = [] {
+  std::array<int, kLineDirections> offset{};
+  for (int d = 0; d < kLineDirections; ++d) offset[d] = Square(kDirections[d].file, kDirections[d].rank);
+  return offset;
+}();
 
-// Material weight by a code's bits: White positive, Black negative, kings 0.
-constexpr std::array<std::int8_t, 32> kMaterialWeight = [] {
-  std::array<std::int8_t, 32> weight{};
-  weight[BitsOf("db")] = 9;
-  weight[BitsOf("tb")] = 5;
-  weight[BitsOf("ab")] = 3;
-  weight[BitsOf("cb")] = 3;
-  weight[BitsOf("pb")] = 1;
-  weight[BitsOf("dn")] = -9;
-  weight[BitsOf("tn")] = -5;
-  weight[BitsOf("an")] = -3;
-  weight[BitsOf("cn")] = -3;
-  weight[BitsOf("pn")] = -1;
-  return weight;
+constexpr auto kStepsToEdge = [] {
+  std::array<std::array<std::uint8_t, kSquares>, kLineDirections> steps{};
+  for (int d = 0; d < kLineDirections; ++d)
+    for (int file = 1; file <= 8; ++file)
+      for (int rank = 1; rank <= 8; ++rank) {
+        int n = 0;
+        while (OnBoard(file + (n + 1) * kDirections[d].file, rank + (n + 1) * kDirections[d].rank)) ++n;
+        steps[d][Square(file, rank)] = static_cast<std::uint8_t>(n);
+      }
+  return steps;
 }();
 
 // The square a piece's targets are measured from.
@@ -111,100 +129,102 @@ enum Reference : std::uint8_t {
   kWhiteBackRank,  // a Black pawn's: the White king's file, rank 1
 };
 
-// A run of consecutive entries of kDirections.
-struct DirectionRun {
-  std::uint8_t first = 0, count = 0;
-};
-constexpr DirectionRun kStraight{0, 4};       // up, right, down, left
-constexpr DirectionRun kAllLines{0, 8};       // straight, then up- and down-diagonals
-constexpr DirectionRun kDiagonals{4, 4};      // up-right, up-left, down-right, down-left
-constexpr DirectionRun kUpDiagonals{4, 2};
-constexpr DirectionRun kDownDiagonals{6, 2};
-constexpr DirectionRun kKnightJumps{8, 8};
-
-// What a piece scores: its rows of directions, in their order, as one run of
-// kDirections; whether it slides along them; and where its targets are
-// measured from. An empty square has no directions.
-struct TargetRule {
-  DirectionRun directions;
-  bool slides = false;
+// What a piece scores: its rays, in their order (sliding pieces), or its
+// table of one-square targets (kings, knights, pawns); where its targets are
+// measured from; and its material weight, White positive.
+struct PieceRule {
+  DirectionRun rays;
+  const OneSquareReach* one_square = nullptr;
   Reference reference = kBlackKing;
+  int sign = 0;  // +1 White, -1 Black, 0 an empty square
+  int weight = 0;
 };
 
-constexpr std::array<TargetRule, 32> kTargetRules = [] {
-  std::array<TargetRule, 32> rules{};
-  rules[BitsOf("tb")] = {kStraight, true, kBlackKing};
-  rules[BitsOf("db")] = {kAllLines, true, kBlackKing};
-  rules[BitsOf("rb")] = {kAllLines, false, kBlackKing};
-  rules[BitsOf("ab")] = {kDiagonals, true, kBlackKing};
-  rules[BitsOf("pb")] = {kUpDiagonals, false, kBlackBackRank};
-  rules[BitsOf("cb")] = {kKnightJumps, false, kBlackKing};
-  rules[BitsOf("tn")] = {kStraight, true, kWhiteKing};
-  rules[BitsOf("dn")] = {kAllLines, true, kWhiteKing};
-  rules[BitsOf("rn")] = {kAllLines, false, kWhiteKing};
-  rules[BitsOf("an")] = {kDiagonals, true, kWhiteKing};
-  rules[BitsOf("pn")] = {kDownDiagonals, false, kWhiteBackRank};
-  rules[BitsOf("cn")] = {kKnightJumps, false, kWhiteKing};
+constexpr std::uint8_t BitsOf(PieceCode code) { return code.Bits(); }
+
+constexpr std::array<PieceRule, 32> kRules = [] {
+  std::array<PieceRule, 32> rules{};
+  rules[BitsOf("db")] = {kAllLines, nullptr, kBlackKing, 1, 9};
+  rules[BitsOf("tb")] = {kStraight, nullptr, kBlackKing, 1, 5};
+  rules[BitsOf("ab")] = {kDiagonals, nullptr, kBlackKing, 1, 3};
+  rules[BitsOf("cb")] = {{}, &kKnightReach, kBlackKing, 1, 3};
+  rules[BitsOf("pb")] = {{}, &kWhitePawnReach, kBlackBackRank, 1, 1};
+  rules[BitsOf("rb")] = {{}, &kKingReach, kBlackKing, 1, 0};
+  rules[BitsOf("dn")] = {kAllLines, nullptr, kWhiteKing, -1, -9};
+  rules[BitsOf("tn")] = {kStraight, nullptr, kWhiteKing, -1, -5};
+  rules[BitsOf("an")] = {kDiagonals, nullptr, kWhiteKing, -1, -3};
+  rules[BitsOf("cn")] = {{}, &kKnightReach, kWhiteKing, -1, -3};
+  rules[BitsOf("pn")] = {{}, &kBlackPawnReach, kWhiteBackRank, -1, -1};
+  rules[BitsOf("rn")] = {{}, &kKingReach, kWhiteKing, -1, 0};
   return rules;
 }();
 
-// A king's file or rank as an index of kClosenessFrom. Only a board without
-// that king (which no leaf is) leaves anything but 1..8, or 0 at the start.
+// Calls visit(square, bits) for every occupied square in the order a1, a2,
+// ..., a8, b1, ..., h8. The eight ranks of a file are read as one word; a
+// code (below 0x80) plus 0x7f sets its byte's top bit exactly when it is not
+// empty, with no carry into the next byte, so empty squares need no test.
+template <class Visit>
+inline void ForEachPiece(const unsigned char* squares, Visit&& visit) {
+  for (int file = 1; file <= 8; ++file) {
+    const unsigned char* ranks = squares + Square(file, 1);
+    std::uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word |= std::uint64_t{ranks[i]} << (8 * i);
+    std::uint64_t occupied = (word + 0x7f7f7f7f7f7f7f7fULL) & 0x8080808080808080ULL;
+    while (occupied != 0) {
+      const int rank_index = std::countr_zero(occupied) >> 3;
+      occupied &= occupied - 1;
+      visit(Square(file, 1) + rank_index, ranks[rank_index]);
+    }
+  }
+}
+
+const unsigned char* Squares(const Board& board) { return reinterpret_cast<const unsigned char*>(&board); }
+
+// A king's file or rank as a reference index. Only a board without that king
+// (which no leaf is) leaves anything but 1..8, or 0 at the start.
 int ReferenceIndex(i16 index) { return index >= 0 && index <= 8 ? index : 0; }
 
-// The last target scored, for TargetFile and TargetRank.
-struct LastTarget {
-  int file = 0, rank = 0;
-};
-
-// Sum of the closeness to `closeness`'s reference over the targets of the
-// piece on (file, rank) under `rule`.
-inline int PieceTargets(const Board& board, const TargetRule& rule, int file, int rank,
-                        const ClosenessMap& closeness, LastTarget& last) {
-  const int end = rule.directions.first + rule.directions.count;
+// Sum of the closeness to `closeness`'s reference over the targets of a
+// sliding piece on `square`: each ray up to and including its first occupied
+// square, of either colour. `last` := the last target, if any.
+inline int RayTargets(const unsigned char* squares, DirectionRun rays, int square,
+                      const std::array<std::int8_t, kSquares>& closeness, int& last) {
   int sum = 0;
-  if (rule.slides) {
-    // A ray runs up to and including its first occupied square, of either colour.
-    for (int d = rule.directions.first; d < end; ++d) {
-      int f = file, r = rank;
-      for (int n = kStepsToEdge[d][file][rank]; n > 0; --n) {
-        f += kDirections[d].file;
-        r += kDirections[d].rank;
-        sum += closeness[f][r];
-        last = {f, r};
-        if (!board[f][r].IsEmpty()) break;
-      }
+  for (int d = rays.first; d < rays.first + rays.count; ++d) {
+    const int steps = kStepsToEdge[d][square];
+    if (steps == 0) continue;
+    int target = square;
+    for (int n = steps; n > 0; --n) {
+      target += kStepOffset[d];
+      sum += closeness[target];
+      if (squares[target] != 0) break;
     }
-  } else {
-    // Kings, pawns and knights reach the first square of each direction,
-    // empty or occupied.
-    for (int d = rule.directions.first; d < end; ++d) {
-      const SquareIndex target = kFirstStep[d][file][rank];
-      sum += closeness[target.file][target.rank];
-      if (target.file != 0) last = {target.file, target.rank};
-    }
+    last = target;
   }
   return sum;
 }
 
 // LeafMaterial := the sum of the weights on Ply2Board, visiting a1, a2, ...,
-// a8, b1, ..., h8; also sets the two kings' squares.
+// a8, b1, ..., h8; also sets the two kings' squares. Every square is read
+// (an empty one weighs 0), which costs less than testing each for a piece.
 void ScanMaterial() {
-  const Board& board = state.Ply2Board;
+  constexpr unsigned kWhiteKingBits = BitsOf("rb"), kBlackKingBits = BitsOf("rn");
+  const unsigned char* squares = Squares(state.Ply2Board);
   int material = 0;
-  for (int file = 1; file <= 8; ++file) {
-    for (int rank = 1; rank <= 8; ++rank) {
-      const PieceCode piece = board[file][rank];
-      if (piece.IsEmpty()) continue;
-      material += kMaterialWeight[piece.Bits()];
-      if (piece == "rb") {
-        state.WhiteKingFile = static_cast<i16>(file);
-        state.WhiteKingRank = static_cast<i16>(rank);
-      } else if (piece == "rn") {
-        state.BlackKingFile = static_cast<i16>(file);
-        state.BlackKingRank = static_cast<i16>(rank);
-      }
-    }
+  int white_king = -1, black_king = -1;
+  for (int square = Square(1, 1); square <= Square(8, 8); ++square) {
+    const unsigned bits = squares[square];
+    material += kRules[bits].weight;
+    white_king = bits == kWhiteKingBits ? square : white_king;
+    black_king = bits == kBlackKingBits ? square : black_king;
+  }
+  if (white_king >= 0) {
+    state.WhiteKingFile = static_cast<i16>(FileOf(white_king));
+    state.WhiteKingRank = static_cast<i16>(RankOf(white_king));
+  }
+  if (black_king >= 0) {
+    state.BlackKingFile = static_cast<i16>(FileOf(black_king));
+    state.BlackKingRank = static_cast<i16>(RankOf(black_king));
   }
   state.LeafMaterial = static_cast<i16>(material);
 }
@@ -213,34 +233,36 @@ void ScanMaterial() {
 // Black's to the White king, visiting the pieces in the material scan's
 // order; TargetFile, TargetRank := the last target. Each target adds exactly
 // what ScoreWhiteTarget or ScoreBlackTarget would (a pawn's measured from its
-// back-rank square), read from the closeness map of its reference square.
+// back-rank square).
 void ScanTargets() {
-  const Board& board = state.Ply2Board;
+  const unsigned char* squares = Squares(state.Ply2Board);
   const int wk_file = ReferenceIndex(state.WhiteKingFile);
-  const int wk_rank = ReferenceIndex(state.WhiteKingRank);
   const int bk_file = ReferenceIndex(state.BlackKingFile);
-  const int bk_rank = ReferenceIndex(state.BlackKingRank);
-  const ClosenessMap* const maps[4] = {
-      &kClosenessFrom[bk_file][bk_rank],  // kBlackKing
-      &kClosenessFrom[bk_file][8],        // kBlackBackRank
-      &kClosenessFrom[wk_file][wk_rank],  // kWhiteKing
-      &kClosenessFrom[wk_file][1],        // kWhiteBackRank
+  const int references[4] = {
+      Square(bk_file, ReferenceIndex(state.BlackKingRank)),  // kBlackKing
+      Square(bk_file, 8),                                    // kBlackBackRank
+      Square(wk_file, ReferenceIndex(state.WhiteKingRank)),  // kWhiteKing
+      Square(wk_file, 1),                                    // kWhiteBackRank
   };
   int positional = 0;
-  LastTarget last;
-  for (int file = 1; file <= 8; ++file) {
-    for (int rank = 1; rank <= 8; ++rank) {
-      const PieceCode piece = board[file][rank];
-      if (piece.IsEmpty()) continue;
-      const TargetRule& rule = kTargetRules[piece.Bits()];
-      const int sum = PieceTargets(board, rule, file, rank, *maps[rule.reference], last);
-      positional += piece.IsWhite() ? sum : -sum;
+  int last = 0;
+  ForEachPiece(squares, [&](int square, unsigned bits) {
+    const PieceRule& rule = kRules[bits];
+    const int reference = references[rule.reference];
+    int sum;
+    if (rule.one_square != nullptr) {
+      sum = rule.one_square->sum[reference][square];
+      const int target = rule.one_square->last_target[square];
+      last = target != 0 ? target : last;
+    } else {
+      sum = RayTargets(squares, rule.rays, square, kCloseness[reference], last);
     }
-  }
+    positional += rule.sign * sum;
+  });
   state.LeafPositional = static_cast<i16>(positional);
-  if (last.file != 0) {
-    state.TargetFile = static_cast<i16>(last.file);
-    state.TargetRank = static_cast<i16>(last.rank);
+  if (last != 0) {
+    state.TargetFile = static_cast<i16>(FileOf(last));
+    state.TargetRank = static_cast<i16>(RankOf(last));
   }
 }
 

@@ -1,10 +1,22 @@
 #include "safety/king_safety.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
 #include "game/state.h"
 
 namespace chess {
 
 namespace {
+
+// A board is read as its 81 bytes, file by file: square (file, rank) is byte
+// 9 * file + rank, so one step in rank is 1 byte and one step in file 9. File
+// 0 and rank 0 of every file are unused and always empty.
+static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
+constexpr int Square(int file, int rank) { return 9 * file + rank; }
+constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
 
 struct Step {
   int file;
@@ -17,7 +29,43 @@ struct Step {
 constexpr Step kRays[8] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
 constexpr Step kKnightSquares[8] = {{-2, 1}, {-1, 2}, {1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}};
 
-constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
+// Per square: how many squares each ray has before the edge, and the knight
+// squares that lie on the board, in the table's order. The tests then walk
+// the board by byte offsets without checking its edges.
+struct SquareGeometry {
+  std::uint8_t ray_length[8] = {};
+  std::uint8_t knight_count = 0;
+  std::uint8_t knight_square[8] = {};
+};
+
+constexpr auto kGeometry = [] {
+  std::array<SquareGeometry, 81> geometry{};
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank) {
+      SquareGeometry& g = geometry[Square(file, rank)];
+      for (int ray = 0; ray < 8; ++ray) {
+        int n = 0;
+        while (OnBoard(file + (n + 1) * kRays[ray].file, rank + (n + 1) * kRays[ray].rank)) ++n;
+        g.ray_length[ray] = static_cast<std::uint8_t>(n);
+      }
+      for (const Step jump : kKnightSquares)
+        if (OnBoard(file + jump.file, rank + jump.rank))
+          g.knight_square[g.knight_count++] = static_cast<std::uint8_t>(Square(file + jump.file, rank + jump.rank));
+    }
+  return geometry;
+}();
+
+constexpr int kRayOffset[8] = {Square(0, 1) - Square(0, 0),   Square(-1, 1) - Square(0, 0),
+                               Square(-1, 0) - Square(0, 0),  Square(-1, -1) - Square(0, 0),
+                               Square(0, -1) - Square(0, 0),  Square(1, -1) - Square(0, 0),
+                               Square(1, 0) - Square(0, 0),   Square(1, 1) - Square(0, 0)};
+
+// A set of piece codes, one bit per code's bits (all below 32).
+constexpr std::uint32_t Set(std::initializer_list<PieceCode> codes) {
+  std::uint32_t set = 0;
+  for (PieceCode code : codes) set |= std::uint32_t{1} << code.Bits();
+  return set;
+}
 
 // The king sought, the attacking codes, and the rank step from the king to
 // the squares from which an enemy pawn captures onto it.
@@ -32,52 +80,54 @@ struct BlackKingSought {
   static constexpr int PawnRank = -1;
 };
 
+// For each ray, the codes that attack the king when they are the first piece
+// on it: from any distance, and from the king's neighbouring square.
+struct RayAttackers {
+  std::uint32_t far[8];
+  std::uint32_t near[8];
+};
+
+template <class Sought>
+constexpr RayAttackers MakeRayAttackers() {
+  RayAttackers a{};
+  for (int ray = 0; ray < 8; ++ray) {
+    const bool diagonal = (ray & 1) != 0;
+    a.far[ray] = diagonal ? Set({Sought::Bishop, Sought::Queen}) : Set({Sought::Rook, Sought::Queen});
+    a.near[ray] = a.far[ray] | Set({Sought::EnemyKing});
+    if (diagonal && kRays[ray].rank == Sought::PawnRank) a.near[ray] |= Set({Sought::Pawn});
+  }
+  return a;
+}
+
+// InCheck := "t" when the king of `Sought` is attacked on `board`, else "".
+// All eight rays and all eight knight squares are looked at.
 template <class Sought>
 void TestKing(const Board& board) {
-  constexpr PieceCode King = Sought::King, Rook = Sought::Rook, Knight = Sought::Knight,
-                      Bishop = Sought::Bishop, Queen = Sought::Queen,
-                      EnemyKing = Sought::EnemyKing, Pawn = Sought::Pawn;
-  constexpr int PawnRank = Sought::PawnRank;
+  static constexpr RayAttackers kAttackers = MakeRayAttackers<Sought>();
   state.InCheck = "";
-  int king_file = 0, king_rank = 0;
-  for (int file = 1; file <= 8 && king_file == 0; ++file)
-    for (int rank = 1; rank <= 8; ++rank)
-      if (board[file][rank] == King) {
-        king_file = file;
-        king_rank = rank;
-        break;
-      }
+  const auto* squares = reinterpret_cast<const unsigned char*>(&board);
+  // The first square in the order a1, a2, ..., h8 holding the king (file 0
+  // and rank 0 never hold it).
+  const void* found = std::memchr(squares, Sought::King.Bits(), sizeof(Board));
   // A board without that king: nothing on it can attack the king.
-  if (king_file == 0) return;
+  if (found == nullptr) return;
+  const int king = static_cast<int>(static_cast<const unsigned char*>(found) - squares);
+  const SquareGeometry& g = kGeometry[static_cast<std::size_t>(king)];
 
   bool attacked = false;
   for (int ray = 0; ray < 8; ++ray) {
-    const Step step = kRays[ray];
-    const bool diagonal = (ray & 1) != 0;
-    int file = king_file + step.file;
-    int rank = king_rank + step.rank;
-    bool neighbour = true;
-    while (OnBoard(file, rank)) {
-      const PieceCode code = board[file][rank];
-      if (!code.IsEmpty()) {
-        if (diagonal ? (code == Bishop || code == Queen) : (code == Rook || code == Queen))
-          attacked = true;
-        else if (neighbour && code == EnemyKing)
-          attacked = true;
-        else if (neighbour && diagonal && step.rank == PawnRank && code == Pawn)
-          attacked = true;
-        break;
-      }
-      neighbour = false;
-      file += step.file;
-      rank += step.rank;
+    const int length = g.ray_length[ray];
+    int square = king;
+    for (int n = 1; n <= length; ++n) {
+      square += kRayOffset[ray];
+      const unsigned code = squares[square];
+      if (code == 0) continue;
+      const std::uint32_t attackers = n == 1 ? kAttackers.near[ray] : kAttackers.far[ray];
+      attacked |= ((attackers >> code) & 1U) != 0;
+      break;
     }
   }
-  for (const Step jump : kKnightSquares) {
-    const int file = king_file + jump.file;
-    const int rank = king_rank + jump.rank;
-    if (OnBoard(file, rank) && board[file][rank] == Knight) attacked = true;
-  }
+  for (int k = 0; k < g.knight_count; ++k) attacked |= squares[g.knight_square[k]] == Sought::Knight.Bits();
   if (attacked) state.InCheck = "t";
 }
 

@@ -1,0 +1,86 @@
+// White's whole two-ply search over each position of the suite, with the
+// statistics panel redrawn into the screen model for every leaf, as in the
+// game. Reports leaf positions per second and the time of one search, and
+// counts heap allocations made during the search (there must be none).
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <string>
+
+#include "bench/suite.h"
+#include "console/console.h"
+#include "game/state.h"
+#include "movegen/generators.h"
+
+namespace chess::bench {
+namespace {
+
+// A back end that shows nothing and reads the real clock, as the game's
+// terminal back end does once per leaf for the panel's times.
+class ModelOnlyBackend final : public console::Backend {
+ public:
+  void Present(const console::Screen&) override {}
+  bool ReadLine(console::Screen&, std::string&) override { return false; }
+  float SecondsSinceMidnight() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<float>(static_cast<double>(now.tv_sec % 86400) + static_cast<double>(now.tv_nsec) * 1e-9);
+  }
+};
+
+// One search: every legal White move, every legal Black reply, each leaf
+// scored and shown on the panel. Returns the leaves, adds the allocations.
+std::int64_t SearchOnce(std::uint64_t& allocations) {
+  state.MoveRequest = 1;
+  const std::uint64_t before = Allocations();
+  GenerateWhiteMoves();
+  allocations += Allocations() - before;
+  return state.PositionsAnalysed;
+}
+
+void Report(benchmark::State& st, std::int64_t leaves, std::uint64_t allocations) {
+  st.counters["leaves"] = benchmark::Counter(static_cast<double>(leaves) /
+                                             static_cast<double>(st.iterations()));
+  st.counters["leaves/s"] = benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kIsRate);
+  st.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations));
+  if (allocations != 0) st.SkipWithError("White's search allocated on the heap");
+}
+
+void BM_WhiteSearch(benchmark::State& st, const SuitePosition* position) {
+  ModelOnlyBackend backend;
+  console::UseBackend(backend);
+  SetUpSearch(*position);
+  std::int64_t leaves = 0;
+  std::uint64_t allocations = 0;
+  for (auto _ : st) leaves += SearchOnce(allocations);
+  Report(st, leaves, allocations);
+}
+
+// The whole suite in one go: the overall rate of leaves.
+void BM_WhiteSearchSuite(benchmark::State& st) {
+  ModelOnlyBackend backend;
+  console::UseBackend(backend);
+  std::int64_t leaves = 0;
+  std::uint64_t allocations = 0;
+  for (auto _ : st) {
+    for (const SuitePosition& position : kSuite) {
+      st.PauseTiming();
+      SetUpSearch(position);
+      st.ResumeTiming();
+      leaves += SearchOnce(allocations);
+    }
+  }
+  Report(st, leaves, allocations);
+}
+
+[[maybe_unused]] const bool registered = [] {
+  for (const SuitePosition& position : kSuite)
+    benchmark::RegisterBenchmark((std::string("WhiteSearch/") + position.name).c_str(), BM_WhiteSearch,
+                                 &position)
+        ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("WhiteSearchSuite", BM_WhiteSearchSuite)->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
+}  // namespace
+}  // namespace chess::bench
