@@ -4,28 +4,40 @@
 // counts heap allocations made during the search (there must be none).
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "bench/suite.h"
 #include "console/console.h"
+#include "console/terminal.h"
 #include "game/state.h"
 #include "movegen/generators.h"
 
 namespace chess::bench {
 namespace {
 
-// A back end that shows nothing and reads the real clock, as the game's
-// terminal back end does once per leaf for the panel's times.
-class ModelOnlyBackend final : public console::Backend {
+// The game's terminal back end, sending its frames to /dev/null: each leaf
+// costs what it costs in the game (the Idle call, the clock reading), and a
+// frame goes out whenever the back end's frame interval has passed.
+class DiscardingTerminal {
  public:
-  void Present(const console::Screen&) override {}
-  bool ReadLine(console::Screen&, std::string&) override { return false; }
-  float SecondsSinceMidnight() override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<float>(static_cast<double>(now.tv_sec % 86400) + static_cast<double>(now.tv_nsec) * 1e-9);
+  DiscardingTerminal()
+      : input_(open("/dev/null", O_RDONLY)), output_(open("/dev/null", O_WRONLY)), backend_(input_, output_) {
+    console::UseBackend(backend_);
   }
+  ~DiscardingTerminal() {
+    console::UseBackend(NoTerminal());
+    close(input_);
+    close(output_);
+  }
+  DiscardingTerminal(const DiscardingTerminal&) = delete;
+  DiscardingTerminal& operator=(const DiscardingTerminal&) = delete;
+
+ private:
+  int input_, output_;
+  console::TerminalBackend backend_;
 };
 
 // One search: every legal White move, every legal Black reply, each leaf
@@ -47,8 +59,7 @@ void Report(benchmark::State& st, std::int64_t leaves, std::uint64_t allocations
 }
 
 void BM_WhiteSearch(benchmark::State& st, const SuitePosition* position) {
-  ModelOnlyBackend backend;
-  console::UseBackend(backend);
+  DiscardingTerminal terminal;
   SetUpSearch(*position);
   std::int64_t leaves = 0;
   std::uint64_t allocations = 0;
@@ -58,8 +69,7 @@ void BM_WhiteSearch(benchmark::State& st, const SuitePosition* position) {
 
 // The whole suite in one go: the overall rate of leaves.
 void BM_WhiteSearchSuite(benchmark::State& st) {
-  ModelOnlyBackend backend;
-  console::UseBackend(backend);
+  DiscardingTerminal terminal;
   std::int64_t leaves = 0;
   std::uint64_t allocations = 0;
   for (auto _ : st) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "console/console.h"
 #include "game/screen.h"
@@ -69,6 +70,17 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace chess::bench {
 
 std::uint64_t Allocations() { return allocations.load(std::memory_order_relaxed); }
+
+console::Backend& NoTerminal() {
+  class Blank final : public console::Backend {
+   public:
+    void Present(const console::Screen&) override {}
+    bool ReadLine(console::Screen&, std::string&) override { return false; }
+    float SecondsSinceMidnight() override { return 0.0F; }
+  };
+  static Blank blank;
+  return blank;
+}
 
 void SetUpSearch(const SuitePosition& position) {
   if (!testing::LoadFen(position.fen)) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "console/console.h"
+
 namespace chess::bench {
 
 struct SuitePosition {
@@ -29,6 +31,10 @@ inline constexpr int kSuiteSize = sizeof(kSuite) / sizeof(kSuite[0]);
 
 // Calls of the global operator new (every form) since the program started.
 std::uint64_t Allocations();
+
+// A back end that shows nothing and reads nothing, installed whenever a
+// benchmark's own back end goes away.
+console::Backend& NoTerminal();
 
 // Resets the game to `position` as the game cycle has it just before White's
 // search: the position on GameBoard, White's castling rights updated, the

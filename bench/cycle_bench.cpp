@@ -1,0 +1,287 @@
+// One whole game cycle per position of the suite, on a pseudo-terminal:
+// White's search with the panel, both redraws, the terminal back end sending
+// what changed, Black's prompt and Black's typed move. Reports the bytes the
+// back end sent during the cycle and the time from the start of the cycle
+// until White's reply was fully sent and the game waited for Black's move.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/suite.h"
+#include "console/console.h"
+#include "console/scripted.h"
+#include "console/terminal.h"
+#include "game/cycle.h"
+#include "game/entry.h"
+#include "game/screen.h"
+#include "game/state.h"
+#include "movegen/pass.h"
+#include "tests/support/position.h"
+
+namespace chess::bench {
+namespace {
+
+std::int64_t MonotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::perror(what);
+  std::abort();
+}
+
+// An 80x24 pseudo-terminal. The game gets the terminal's side; a thread on
+// the user's side reads everything the game sends and, when a line has been
+// queued, types it as soon as the game waits for it. The game turns the
+// terminal's echo on exactly while it reads a line, after the frame before
+// the read has been written.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    user_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (user_ < 0 || grantpt(user_) != 0 || unlockpt(user_) != 0) Fail("bench: pseudo-terminal");
+    game_ = open(ptsname(user_), O_RDWR | O_NOCTTY);
+    if (game_ < 0) Fail("bench: pseudo-terminal's terminal side");
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    if (ioctl(game_, TIOCSWINSZ, &size) != 0) Fail("bench: terminal size");
+    reader_ = std::thread([this] { Run(); });
+  }
+  ~PseudoTerminal() {
+    stop_.store(true);
+    reader_.join();
+    close(game_);
+    close(user_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  int GameSide() const { return game_; }
+
+  // Types `line` and a line end once the game waits for a line.
+  void TypeWhenAsked(const std::string& line) {
+    line_ = line + "\n";
+    asked_at_.store(0);
+    armed_.store(true, std::memory_order_release);
+  }
+  // When the game was seen waiting for the line typed last (monotonic ns).
+  std::int64_t AskedAt() const { return asked_at_.load(); }
+
+ private:
+  void Run() {
+    char buffer[65536];
+    while (!stop_.load()) {
+      const bool armed = armed_.load(std::memory_order_acquire);
+      // While a line waits to be typed, look at the terminal's modes without
+      // pause, so the moment the game asks is seen within microseconds.
+      pollfd output{user_, POLLIN, 0};
+      if (poll(&output, 1, armed ? 0 : 1) > 0 && (output.revents & POLLIN) != 0) {
+        (void)!read(user_, buffer, sizeof buffer);
+        continue;
+      }
+      if (!armed) continue;
+      termios modes{};
+      // The terminal side's modes, read through the user's side.
+      if (tcgetattr(user_, &modes) != 0 || (modes.c_lflag & ECHO) == 0) continue;
+      asked_at_.store(MonotonicNow());
+      armed_.store(false);
+      if (write(user_, line_.data(), line_.size()) != static_cast<ssize_t>(line_.size()))
+        Fail("bench: typing a line");
+    }
+  }
+
+  int user_ = -1;
+  int game_ = -1;
+  std::string line_;
+  std::atomic<bool> armed_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> asked_at_{0};
+  std::thread reader_;
+};
+
+// The position as a game in progress has it at the start of a cycle: one
+// full move before the record's (the cycle counts the move), with Black's
+// double step, if any, as Black's last move. The opening starts the game.
+void SetUpCycle(const SuitePosition& position) {
+  if (!testing::LoadFen(position.fen)) {
+    std::fprintf(stderr, "bench: malformed position %s\n", position.name);
+    std::abort();
+  }
+  const bool opening = std::string_view(position.fen) == kSuite[0].fen;
+  const MovePair last = state.GameRecord[state.MoveNumber - 1];
+  state.GameRecord[state.MoveNumber - 1] = MovePair{};
+  // Move 2 at the most, so that the fixed first move and the repetition
+  // rule (which looks back four moves) stay out of the way.
+  state.MoveNumber = opening ? i16{0} : i16{1};
+  if (!opening) state.GameRecord[1].Black = last.Black;
+}
+
+std::string MoveText(i16 code) {
+  const int from_file = code / 1000, from_rank = code / 100 % 10, to_file = code / 10 % 10, to_rank = code % 10;
+  return {static_cast<char>('a' + from_file - 1), static_cast<char>('0' + from_rank),
+          static_cast<char>('a' + to_file - 1), static_cast<char>('0' + to_rank)};
+}
+
+// White's reply in `position` (the search is deterministic), then Black's
+// first legal move, as Black types it. Empty when the game ends first.
+std::string BlackMoveAfterWhite(const SuitePosition& position) {
+  console::ScriptedBackend script;  // no lines: the cycle stops at Black's prompt
+  console::UseBackend(script);
+  SetUpCycle(position);
+  const console::ProgramExit exit = ContinueGame();
+  std::string move;
+  if (exit.status == console::kExitEndOfInput) {
+    RunGenerationPass<BlackOnGameBoard>([&move](const TriedMove& tried) {
+      if (move.empty()) move = MoveText(tried.code);
+    });
+  }
+  console::UseBackend(NoTerminal());
+  return move;
+}
+
+struct CycleFigures {
+  std::uint64_t bytes = 0;        // sent by the back end during the cycle
+  std::uint64_t frames = 0;       // frames sent during the cycle
+  std::uint64_t paint_bytes = 0;  // the first frame of a terminal, drawn in full
+  double seconds = 0;             // from the cycle's start until Black's prompt was sent
+  bool ok = false;
+};
+
+// The screen of Black's prompt one cycle earlier, sent to the terminal and
+// answered: the board, the move line and the prompt with the typed line
+// echoed by the terminal. (The board already holds Black's move, so the two
+// squares it changes are not counted in the cycle: some 20 bytes.)
+void ShowBlackPrompt(PseudoTerminal& terminal) {
+  // After the first screen of a game the text colour is the game's, and the
+  // board's coordinates are drawn in it.
+  console::SetColour(kTextColour);
+  DrawScreen();
+  console::Locate(kMoveLineRow, 1);
+  ShowWhiteMove();
+  console::Locate(kPromptRow, 1);
+  terminal.TypeWhenAsked("e7e5");
+  std::string line;
+  console::InputLine(kBlackPrompt, line);
+}
+
+CycleFigures MeasureCycle(PseudoTerminal& terminal, const SuitePosition& position,
+                          const std::string& black_move) {
+  CycleFigures figures;
+  {
+    console::TerminalBackend backend(terminal.GameSide(), terminal.GameSide());
+    backend.Start();
+    console::UseBackend(backend);
+    SetUpCycle(position);
+    ShowBlackPrompt(terminal);
+    figures.paint_bytes = backend.BytesSent();
+    // Black took longer than a frame interval to answer, and the search's
+    // first leaf comes at a clock check: the terminal is sent one frame
+    // during the search, the most a search this short can cause.
+    for (unsigned i = 1; i < console::kIdleCallsPerClockCheck; ++i) backend.Idle(console::TheScreen());
+
+    const std::uint64_t before = backend.BytesSent();
+    const std::uint64_t frames_before = backend.Frames();
+    terminal.TypeWhenAsked(black_move);
+    const std::int64_t start = MonotonicNow();
+    try {
+      RunCycle();
+      figures.ok = true;
+    } catch (const console::ProgramExit&) {
+      figures.ok = false;  // the game ended; no such position is in the suite
+    }
+    figures.seconds = static_cast<double>(terminal.AskedAt() - start) * 1e-9;
+    figures.bytes = backend.BytesSent() - before;
+    figures.frames = backend.Frames() - frames_before;
+    console::UseBackend(NoTerminal());
+  }
+  return figures;
+}
+
+void BM_GameCycle(benchmark::State& st, const SuitePosition* position) {
+  const std::string black_move = BlackMoveAfterWhite(*position);
+  if (black_move.empty()) {
+    st.SkipWithError("the game ends in this position's cycle");
+    return;
+  }
+  PseudoTerminal terminal;
+  std::uint64_t bytes = 0, most = 0, paint = 0, frames = 0;
+  for (auto _ : st) {
+    const CycleFigures figures = MeasureCycle(terminal, *position, black_move);
+    if (!figures.ok) {
+      st.SkipWithError("the cycle ended the game");
+      return;
+    }
+    st.SetIterationTime(figures.seconds);
+    bytes += figures.bytes;
+    most = std::max(most, figures.bytes);
+    paint = figures.paint_bytes;
+    frames += figures.frames;
+  }
+  st.counters["bytes/cycle"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  st.counters["frames/cycle"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  st.counters["bytes_max"] = benchmark::Counter(static_cast<double>(most));
+  st.counters["full_paint_bytes"] = benchmark::Counter(static_cast<double>(paint));
+}
+
+// Every position once per iteration: the median of the bytes per cycle over
+// the suite and the slowest answer.
+void BM_GameCycleSuite(benchmark::State& st) {
+  std::vector<std::string> black_moves;
+  for (const SuitePosition& position : kSuite) {
+    black_moves.push_back(BlackMoveAfterWhite(position));
+    if (black_moves.back().empty()) {
+      st.SkipWithError("the game ends in a position's cycle");
+      return;
+    }
+  }
+  PseudoTerminal terminal;
+  std::vector<double> medians;
+  double slowest = 0;
+  for (auto _ : st) {
+    std::vector<std::uint64_t> bytes;
+    double seconds = 0;
+    for (int i = 0; i < kSuiteSize; ++i) {
+      const CycleFigures figures = MeasureCycle(terminal, kSuite[i], black_moves[static_cast<std::size_t>(i)]);
+      if (!figures.ok) {
+        st.SkipWithError("a cycle ended the game");
+        return;
+      }
+      bytes.push_back(figures.bytes);
+      seconds += figures.seconds;
+      slowest = std::max(slowest, figures.seconds);
+    }
+    std::sort(bytes.begin(), bytes.end());
+    medians.push_back(static_cast<double>(bytes[bytes.size() / 2]));
+    st.SetIterationTime(seconds);
+  }
+  std::sort(medians.begin(), medians.end());
+  st.counters["bytes_median"] = benchmark::Counter(medians[medians.size() / 2]);
+  st.counters["slowest_answer_ms"] = benchmark::Counter(slowest * 1e3);
+}
+
+[[maybe_unused]] const bool registered = [] {
+  for (const SuitePosition& position : kSuite)
+    benchmark::RegisterBenchmark((std::string("GameCycle/") + position.name).c_str(), BM_GameCycle, &position)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("GameCycleSuite", BM_GameCycleSuite)->UseManualTime()->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
+}  // namespace
+}  // namespace chess::bench
