@@ -1,0 +1,190 @@
+// libFuzzer target for Black's move entry. The input's first byte picks a
+// position; the rest is the typed line. The line is decoded and offered to
+// Black's generator, and the result is checked against an independent
+// statement of the rules: a line is played exactly when it names a legal
+// move, the board then changes as that move says, and a refused line changes
+// nothing. Any broken invariant stops the run with __builtin_trap.
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/entry.h"
+#include "game/state.h"
+#include "movegen/castling.h"
+#include "movegen/generators.h"
+#include "tests/support/position.h"
+#include "tests/support/reference_rules.h"
+
+namespace {
+
+using chess::Board;
+using chess::GameState;
+using chess::i16;
+using chess::PieceCode;
+using chess::state;
+namespace testing = chess::testing;
+
+#define FUZZ_CHECK(condition)                                       \
+  do {                                                              \
+    if (!(condition)) {                                             \
+      std::fprintf(stderr, "entry_fuzz: failed: %s\n", #condition); \
+      __builtin_trap();                                             \
+    }                                                               \
+  } while (0)
+
+// Black to move in every position. The quiet-move counter is set to a value
+// that a played pawn step visibly resets.
+constexpr const char* kPositions[] = {
+    // After White's first move: every piece at home.
+    "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1",
+    // Castling on both sides; b8 is attacked, which does not stop the a-side.
+    "r3k2r/8/8/8/8/8/1R6/4K3 b kq - 0 20",
+    // Castling on the h-side would pass the attacked f8.
+    "r3k2r/8/8/8/8/8/5R2/4K3 b kq - 0 20",
+    // The record keeps both rights, but the a8 rook is gone.
+    "4k2r/8/8/8/8/8/8/4K3 b kq - 0 20",
+    // In check on the e-file: no castling, only replies to the check.
+    "r3k2r/8/8/8/8/8/4R3/4K3 b kq - 0 20",
+    // En passant d4 takes e3, after White's e2e4.
+    "rnbqkbnr/ppp1pppp/8/8/3pP3/5N2/PPPP1PPP/RNBQKB1R b KQkq e3 0 3",
+    // En passant from both sides of the e-pawn.
+    "4k3/8/8/8/3pPp2/8/8/4K3 b - e3 0 30",
+    // En passant would open the fourth rank to the rook on h4.
+    "8/8/8/8/kpP4R/8/8/4K3 b - c3 0 40",
+    // White's last move has the double step's code, but a rook made it.
+    "4k3/8/8/8/3pR3/8/8/4K3 b - e3 0 30",
+    // Promotions by step and by capture on both wings.
+    "4k3/8/8/8/8/8/1p4p1/R3K2N b - - 0 30",
+    // Check by a bishop: blocks, captures and king steps.
+    "rnbqkbnr/ppp2ppp/3p4/1B2p3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3",
+    // Checkmated: no line may be played.
+    "rnbqkbnr/ppppp2p/5p2/6pQ/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 3",
+    // Stalemated: no line may be played.
+    "k7/8/1Q6/8/8/8/8/4K3 b - - 0 50",
+    // A rook pinned on the e-file moves only along it.
+    "4k3/4r3/8/8/4Q3/8/8/4K3 b - - 0 30",
+    // Double check by knight and rook: only the king moves.
+    "4k3/8/3N4/8/8/8/8/4RK2 b - - 0 30",
+};
+constexpr i16 kQuietMovesBefore = 17;
+
+struct Fixture {
+  std::unique_ptr<GameState> start;  // the state as the game has it at Black's prompt
+  testing::ReferencePosition reference;
+  std::set<int> legal;  // Black's legal move codes
+};
+
+int EnPassantFile(const std::string& fen) {
+  std::istringstream in(fen);
+  std::string field;
+  for (int i = 0; i < 4; ++i) in >> field;
+  return field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' ? field[0] - 'a' + 1 : 0;
+}
+
+int KingCount(const Board& board, PieceCode king) {
+  int n = 0;
+  for (int f = 1; f <= 8; ++f)
+    for (int r = 1; r <= 8; ++r) n += board[f][r] == king ? 1 : 0;
+  return n;
+}
+
+const std::vector<Fixture>& Fixtures() {
+  static const std::vector<Fixture> fixtures = [] {
+    std::vector<Fixture> all;
+    for (const char* fen : kPositions) {
+      FUZZ_CHECK(testing::LoadFen(fen));
+      state.QuietMoves = kQuietMovesBefore;
+      Fixture f;
+      f.start = std::make_unique<GameState>(state);
+      const Board& b = state.GameBoard;
+      // A right needs the record's flag and the king and rook at home.
+      f.reference.board = b;
+      f.reference.white_to_move = false;
+      f.reference.black_a = state.BlackCastleA == "" && b[5][8] == "rn" && b[1][8] == "tn";
+      f.reference.black_h = state.BlackCastleH == "" && b[5][8] == "rn" && b[8][8] == "tn";
+      f.reference.en_passant_file = EnPassantFile(fen);
+      f.legal = testing::ReferenceLegalMoves(f.reference);
+      // A position with White to move would not be one the game can reach.
+      FUZZ_CHECK(!testing::ReferenceKingAttacked(b, true));
+      all.push_back(std::move(f));
+    }
+    return all;
+  }();
+  return fixtures;
+}
+
+// The line after the trimming of blanks and tabs that the entry applies.
+std::string Trimmed(const std::string& line) {
+  const auto first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
+// An accepted line names the move: from-file letter (either case), from-rank
+// digit, to-file letter first, then the to-rank digit as its last character.
+bool LineNamesMove(const std::string& line, int code) {
+  const std::string t = Trimmed(line);
+  if (t.size() < 4) return false;
+  auto lower = [](char ch) { return static_cast<char>(std::tolower(static_cast<unsigned char>(ch))); };
+  return lower(t[0]) == 'a' + code / 1000 - 1 && t[1] == '0' + code / 100 % 10 &&
+         lower(t[2]) == 'a' + code / 10 % 10 - 1 && t.back() == '0' + code % 10;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::vector<Fixture>& fixtures = Fixtures();
+  const Fixture& fixture = fixtures[data[0] % fixtures.size()];
+  state = *fixture.start;
+  state.EntryText.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string line = state.EntryText;
+
+  chess::UpdateBlackCastling();
+  FUZZ_CHECK((state.BlackCastleA == "") == fixture.reference.black_a);
+  FUZZ_CHECK((state.BlackCastleH == "") == fixture.reference.black_h);
+  const Board board_before = state.GameBoard;
+  const i16 pieces_before = state.PieceCount;
+  const chess::Flag flags_before[4] = {state.WhiteCastleA, state.WhiteCastleH, state.BlackCastleA,
+                                       state.BlackCastleH};
+
+  chess::DecodeEntryText();
+  const i16 requested = state.MoveRequest;
+  const int number = state.MoveNumber;
+  FUZZ_CHECK(state.GameRecord[number].Black == requested);
+  chess::GenerateBlackMoves();
+
+  const Board& board = state.GameBoard;
+  FUZZ_CHECK(KingCount(board, "rb") == 1 && KingCount(board, "rn") == 1);
+  FUZZ_CHECK(state.PieceCount == pieces_before);
+  FUZZ_CHECK(state.WhiteCastleA == flags_before[0] && state.WhiteCastleH == flags_before[1]);
+  FUZZ_CHECK(state.BlackCastleA == flags_before[2] && state.BlackCastleH == flags_before[3]);
+
+  if (state.MoveRequest == -1) {
+    const int code = state.GameRecord[number].Black;
+    FUZZ_CHECK(code == requested);
+    FUZZ_CHECK(fixture.legal.count(code) == 1);
+    FUZZ_CHECK(LineNamesMove(line, code));
+    FUZZ_CHECK(board == testing::ReferencePlay(fixture.reference, code).board);
+    FUZZ_CHECK(!testing::ReferenceKingAttacked(board, false));
+    // A pawn's step straight ahead restarts the quiet count; nothing else does here.
+    const int from_file = code / 1000, from_rank = code / 100 % 10, to_file = code / 10 % 10;
+    const bool pawn_step = board_before[from_file][from_rank] == "pn" && from_file == to_file;
+    FUZZ_CHECK(state.QuietMoves == (pawn_step ? 0 : kQuietMovesBefore));
+  } else {
+    // Refused: only a code that is no legal move may be refused, and it
+    // changes nothing. Code 1 is the probe, which reports whether Black can move.
+    FUZZ_CHECK(state.MoveRequest == requested);
+    FUZZ_CHECK(fixture.legal.count(requested) == 0);
+    FUZZ_CHECK(board == board_before);
+    FUZZ_CHECK(state.QuietMoves == kQuietMovesBefore);
+    FUZZ_CHECK((state.BlackCanMove == "t") == (requested == 1 && !fixture.legal.empty()));
+  }
+  return 0;
+}

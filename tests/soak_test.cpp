@@ -1,0 +1,419 @@
+// Whole-game soak: many seeded games through the real game cycle, Black
+// choosing uniformly at random among its legal moves at its own prompt.
+// After every half-move the game's state is checked against an independent
+// statement of the rules: the board, both kings, the move sets of both sides,
+// the piece count and quiet-move counter, the castling rights, and finally
+// that the game ends exactly when, and how, the end-of-game rules say.
+//
+// Most games start from the set-up. A few start from small positions (loaded
+// as text and continued), where random play reaches what games from the
+// set-up rarely do: promotions, castling on both sides, the fifty-move limit,
+// stalemate and the material draw.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "game/cycle.h"
+#include "game/endgame.h"
+#include "game/screen.h"
+#include "game/state.h"
+#include "movegen/pass.h"
+#include "tests/support/position.h"
+#include "tests/support/reference_rules.h"
+
+namespace chess {
+namespace {
+
+using testing::ReferenceKingAttacked;
+using testing::ReferenceLegalMoves;
+using testing::ReferencePlay;
+using testing::ReferencePosition;
+
+constexpr int kMoveCap = 400;  // full moves; Black's prompt of this move ends the input
+constexpr int kFirstWhiteMove = 7163;
+
+// A fault found during a game; ends that game at once.
+struct SoakFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string CodeText(int code) {
+  const char text[5] = {static_cast<char>('a' + code / 1000 - 1), static_cast<char>('0' + code / 100 % 10),
+                        static_cast<char>('a' + code / 10 % 10 - 1), static_cast<char>('0' + code % 10), '\0'};
+  return text;
+}
+
+std::string CodesText(const std::set<int>& codes) {
+  std::string text;
+  for (int code : codes) text += CodeText(code) + " ";
+  return text;
+}
+
+int KingCount(const Board& board, PieceCode king) {
+  int n = 0;
+  for (int f = 1; f <= 8; ++f)
+    for (int r = 1; r <= 8; ++r) n += board[f][r] == king ? 1 : 0;
+  return n;
+}
+
+// The material rule restated: a side needs a pawn, rook or queen, or
+// knights (4) and bishops (5) worth 10.
+bool BothSidesInsufficient(const Board& board) {
+  int sum[2] = {0, 0};
+  for (int f = 1; f <= 8; ++f)
+    for (int r = 1; r <= 8; ++r) {
+      const PieceCode p = board[f][r];
+      if (p.IsEmpty()) continue;
+      const char kind = p.KindLetter();
+      sum[p.IsWhite() ? 0 : 1] += kind == 'c' ? 4 : kind == 'a' ? 5 : kind == 'r' ? 0 : 10;
+    }
+  return sum[0] < 10 && sum[1] < 10;
+}
+
+// The standard position with every castling right, White to move.
+ReferencePosition StartingPosition() {
+  ReferencePosition start;
+  const char* const kBackRank[8] = {"t", "c", "a", "d", "r", "a", "c", "t"};
+  for (int f = 1; f <= 8; ++f) {
+    const std::string file(1, static_cast<char>('a' + f - 1));
+    testing::Put(start.board, file + "1", std::string(kBackRank[f - 1]) + "b");
+    testing::Put(start.board, file + "2", "pb");
+    testing::Put(start.board, file + "7", "pn");
+    testing::Put(start.board, file + "8", std::string(kBackRank[f - 1]) + "n");
+  }
+  start.white_a = start.white_h = start.black_a = start.black_h = true;
+  return start;
+}
+
+// Moves of note, counted to show what the games went through.
+struct Events {
+  long full_moves = 0, castlings = 0, en_passants = 0, promotions = 0;
+  std::map<std::string, int> results;
+};
+
+// One seeded game, seen from Black's chair. The game reads the clock first at
+// the top of every cycle (after Black's move and the counter's increment) and
+// calls ReadLine at Black's prompt (after White's move): the checks run there.
+class SoakGame final : public console::Backend {
+ public:
+  // A game from the set-up, to be started with RunGame.
+  explicit SoakGame(std::uint32_t seed) : rng_(seed), position_(StartingPosition()) {}
+
+  // A game from the loaded state, White to move in the cycle after
+  // MoveNumber, to be continued with ContinueGame.
+  SoakGame(std::uint32_t seed, int en_passant_file) : rng_(seed) {
+    const Board& b = state.GameBoard;
+    position_.board = b;
+    position_.en_passant_file = en_passant_file;
+    position_.white_a = state.WhiteCastleA == "" && b[5][1] == "rb" && b[1][1] == "tb";
+    position_.white_h = state.WhiteCastleH == "" && b[5][1] == "rb" && b[8][1] == "tb";
+    position_.black_a = state.BlackCastleA == "" && b[5][8] == "rn" && b[1][8] == "tn";
+    position_.black_h = state.BlackCastleH == "" && b[5][8] == "rn" && b[8][8] == "tn";
+    cycle_ = answered_ = state.MoveNumber;
+    black_move_ = state.GameRecord[cycle_].Black;
+    quiet_ = state.QuietMoves;
+    count_ = testing::Occupied(b);
+  }
+
+  void Present(const console::Screen&) override {}
+
+  float SecondsSinceMidnight() override {
+    if (state.MoveNumber != cycle_) StartOfCycle();
+    return 0.0F;
+  }
+
+  bool ReadLine(console::Screen& screen, std::string& line) override {
+    if (state.MoveNumber != cycle_) Fail("Black's prompt without a new cycle");
+    if (answered_ == cycle_) Fail("the game refused Black's legal move " + CodeText(black_move_));
+    if (!expected_end_.empty()) Fail("the game went on past the end \"" + expected_end_ + "\"");
+    AfterWhiteMove();
+    if (!expected_end_.empty()) Fail("the game went on past the end \"" + expected_end_ + "\"");
+    if (cycle_ >= kMoveCap) {
+      capped_ = true;
+      return false;
+    }
+    ChooseBlackMove();
+    line = CodeText(black_move_);
+    screen.RecordEcho(line);
+    return true;
+  }
+
+  // After the game returned: the result must be the one the rules give at
+  // the point where the game stopped.
+  void CheckEnd(const console::ProgramExit& exit) {
+    if (exit.status == console::kExitEndOfInput) {
+      if (!capped_) Fail("input ended before the cap: " + exit.message);
+      result_ = "(move cap)";
+      return;
+    }
+    if (exit.status != console::kExitGameOver) Fail("unexpected exit: " + exit.message);
+    if (state.MoveNumber != cycle_) Fail("the game ended outside a cycle");
+    // White's entry is written only after the end tests before White's move.
+    if (state.GameRecord[cycle_].White != 0) {
+      if (answered_ == cycle_) Fail("the game ended after Black's move was accepted");
+      AfterWhiteMove();
+    }
+    std::string row = console::TheScreen().RowText(kResultRow);
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (expected_end_.empty()) Fail("the game ended with \"" + row + "\" where no rule applies");
+    if (row != expected_end_) Fail("result \"" + row + "\", expected \"" + expected_end_ + "\"");
+    result_ = row;
+  }
+
+  void AddTo(Events& events) const {
+    events.full_moves += static_cast<long>(halfmoves_.size() / 2);
+    events.castlings += castlings_;
+    events.en_passants += en_passants_;
+    events.promotions += promotions_;
+    ++events.results[result_];
+  }
+
+  // Where the game stood, for a failure report that can be replayed.
+  std::string Describe() const {
+    std::ostringstream out;
+    out << "move " << cycle_ << ", board " << testing::BoardFen(state.GameBoard) << ", moves played:";
+    for (std::size_t i = 0; i < halfmoves_.size(); ++i) out << (i % 2 == 0 ? "  " : " ") << CodeText(halfmoves_[i]);
+    return out.str();
+  }
+
+ private:
+  [[noreturn]] static void Fail(const std::string& what) { throw SoakFailure(what); }
+
+  // Top of cycle n: Black's move n - 1 has been played and the counter
+  // incremented; White's castling rights have been updated from the board.
+  void StartOfCycle() {
+    if (state.MoveNumber != cycle_ + 1) Fail("move number jumped from " + std::to_string(cycle_));
+    if (answered_ != cycle_) Fail("a new cycle without Black's move");
+    if (state.GameRecord[cycle_].Black != black_move_) Fail("Black's move is not in the record");
+    cycle_ = state.MoveNumber;
+    CheckBoard("after Black's move");
+    if (ReferenceKingAttacked(state.GameBoard, false)) Fail("Black's king is attacked with White to move");
+    quiet_ += 1;
+    ExpectCounters("at the top of the cycle");
+    if ((state.WhiteCastleA == "") != position_.white_a || (state.WhiteCastleH == "") != position_.white_h)
+      Fail("White's castling rights differ from the rules");
+
+    // The end tests before White's move, in their order.
+    white_moves_ = ReferenceLegalMoves(position_);
+    expected_end_.clear();
+    if (white_moves_.empty()) {
+      expected_end_ = ReferenceKingAttacked(position_.board, true) ? kWhiteMatedMessage : kWhiteStalematedMessage;
+      return;
+    }
+    TestDrawRules();
+  }
+
+  // Black's prompt of move n: White's move n has been played.
+  void AfterWhiteMove() {
+    const int white = state.GameRecord[cycle_].White;
+    // CandCount is 0 again once the move has been played; the rows beyond
+    // the filled ones hold 0.
+    std::set<int> candidates;
+    int best = 0, best_material = -32768, best_positional = -32768;
+    for (int k = 1; k <= kCandidateRows && state.CandMove[k] != 0; ++k) {
+      candidates.insert(state.CandMove[k]);
+      if (state.CandMaterial[k] > best_material ||
+          (state.CandMaterial[k] == best_material && state.CandPositional[k] > best_positional)) {
+        best = state.CandMove[k];
+        best_material = state.CandMaterial[k];
+        best_positional = state.CandPositional[k];
+      }
+    }
+    if (candidates != white_moves_)
+      Fail("White's candidates " + CodesText(candidates) + "differ from the legal moves " + CodesText(white_moves_));
+    if (candidates.count(white) == 0) Fail("White played " + std::to_string(white) + ", not one of its candidates");
+    if (cycle_ == 1 && white != kFirstWhiteMove) Fail("White's first move is not g1f3");
+    if (cycle_ > 1 && white != best)
+      Fail("White played " + CodeText(white) + ", the first best candidate is " + CodeText(best));
+
+    Play(white);
+    CheckBoard("after White's move");
+    if (ReferenceKingAttacked(state.GameBoard, true)) Fail("White's move left its king attacked");
+    if ((state.BlackCastleA == "") != position_.black_a || (state.BlackCastleH == "") != position_.black_h)
+      Fail("Black's castling rights differ from the rules");
+
+    // The end tests before Black's move, in their order.
+    black_moves_ = ReferenceLegalMoves(position_);
+    expected_end_.clear();
+    if (black_moves_.empty()) {
+      expected_end_ = ReferenceKingAttacked(position_.board, false) ? kBlackMatedMessage : kBlackStalematedMessage;
+      return;
+    }
+    TestDrawRules();
+    ExpectCounters("at Black's prompt");
+  }
+
+  // Material, then the piece count and the fifty-move limit, then repetition.
+  void TestDrawRules() {
+    if (BothSidesInsufficient(position_.board)) {
+      expected_end_ = kInsufficientMessage;
+      return;
+    }
+    const int occupied = testing::Occupied(position_.board);
+    if (occupied != count_) {  // a capture since the last count
+      quiet_ = 0;
+      count_ = occupied;
+    }
+    if (quiet_ == 50) {
+      expected_end_ = kFiftyMovesMessage;
+      return;
+    }
+    if (LastEightAreTwoRounds()) expected_end_ = kRepetitionMessage;
+  }
+
+  // The last eight half-moves are two rounds of the same four.
+  bool LastEightAreTwoRounds() const {
+    const std::size_t n = halfmoves_.size();
+    if (n < 8) return false;
+    for (std::size_t i = n - 4; i < n; ++i)
+      if (halfmoves_[i] != halfmoves_[i - 4]) return false;
+    return true;
+  }
+
+  // The rules' position after the move, and its effect on the counters: a
+  // pawn's step straight ahead (single, double or promoting) restarts the
+  // quiet count when played; captures restart it through the piece count.
+  void Play(int code) {
+    const Board& b = position_.board;
+    const int ff = code / 1000, fr = code / 100 % 10, tf = code / 10 % 10, tr = code % 10;
+    const char kind = b[ff][fr].KindLetter();
+    if (kind == 'p' && ff == tf) quiet_ = 0;
+    if (kind == 'p' && (tr == 1 || tr == 8)) ++promotions_;
+    if (kind == 'p' && ff != tf && b[tf][tr].IsEmpty()) ++en_passants_;
+    if (kind == 'r' && (tf - ff == 2 || ff - tf == 2)) ++castlings_;
+    position_ = ReferencePlay(position_, code);
+    halfmoves_.push_back(code);
+  }
+
+  void CheckBoard(const char* when) {
+    if (state.GameBoard != position_.board)
+      Fail(std::string(when) + ": board " + testing::BoardFen(state.GameBoard) + ", the rules give " +
+           testing::BoardFen(position_.board));
+    if (KingCount(state.GameBoard, "rb") != 1 || KingCount(state.GameBoard, "rn") != 1)
+      Fail(std::string(when) + ": not one king of each colour");
+  }
+
+  void ExpectCounters(const char* when) {
+    if (state.QuietMoves != quiet_ || state.PieceCount != count_)
+      Fail(std::string(when) + ": QuietMoves " + std::to_string(state.QuietMoves) + ", PieceCount " +
+           std::to_string(state.PieceCount) + "; the rules give " + std::to_string(quiet_) + ", " +
+           std::to_string(count_));
+  }
+
+  // Black's moves by the game's own generator must be the rules' set; one of
+  // them is chosen uniformly. The scratch board and InCheck are put back, so
+  // the game goes on as if nothing had looked.
+  void ChooseBlackMove() {
+    const Board ply1 = state.Ply1Board;
+    const Flag in_check = state.InCheck;
+    std::set<int> generated;
+    RunGenerationPass<BlackOnGameBoard>([&generated](const TriedMove& move) { generated.insert(move.code); });
+    state.Ply1Board = ply1;
+    state.InCheck = in_check;
+    if (generated != black_moves_)
+      Fail("Black's generated moves " + CodesText(generated) + "differ from the legal moves " + CodesText(black_moves_));
+
+    std::uniform_int_distribution<std::size_t> pick(0, black_moves_.size() - 1);
+    black_move_ = *std::next(black_moves_.begin(), static_cast<std::ptrdiff_t>(pick(rng_)));
+    Play(black_move_);
+    answered_ = cycle_;
+  }
+
+  std::mt19937 rng_;
+  ReferencePosition position_;  // the position as the rules have it now
+  std::vector<int> halfmoves_;  // every move played in this run, White's and Black's in turn
+  std::set<int> white_moves_, black_moves_;
+  int cycle_ = 0;     // MoveNumber of the cycle being checked
+  int answered_ = 0;  // the move number Black last answered
+  int black_move_ = 0;
+  int quiet_ = 0, count_ = 32;  // QuietMoves and PieceCount as the rules count them
+  std::string expected_end_;    // the result line the rules give now, or ""
+  bool capped_ = false;
+  std::string result_;
+  long castlings_ = 0, en_passants_ = 0, promotions_ = 0;
+};
+
+struct SoakCase {
+  std::string name;
+  // White to move at full move 2, so that the repetition rule, which looks
+  // four moves back in the record, never compares the empty entries before
+  // the loaded position with each other. Empty for the game's own set-up.
+  std::string fen;
+  int first_seed;
+  int games;
+};
+
+// Names the case in test listings instead of its bytes.
+void PrintTo(const SoakCase& c, std::ostream* out) { *out << c.name << " from seed " << c.first_seed; }
+
+// The en passant file named by a record's fourth field, 0 for none.
+int EnPassantFile(const std::string& fen) {
+  std::istringstream in(fen);
+  std::string field;
+  for (int i = 0; i < 4; ++i) in >> field;
+  return field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' ? field[0] - 'a' + 1 : 0;
+}
+
+class Soak : public ::testing::TestWithParam<SoakCase> {};
+
+TEST_P(Soak, RandomBlackAgainstTheGame) {
+  const SoakCase& c = GetParam();
+  Events events;
+  for (int seed = c.first_seed; seed < c.first_seed + c.games; ++seed) {
+    state = GameState{};
+    if (!c.fen.empty()) {
+      ASSERT_TRUE(testing::LoadFen(c.fen));
+      --state.MoveNumber;  // the cycle counts the record's move as its own
+    }
+    SoakGame game = c.fen.empty() ? SoakGame(static_cast<std::uint32_t>(seed))
+                                  : SoakGame(static_cast<std::uint32_t>(seed), EnPassantFile(c.fen));
+    console::UseBackend(game);
+    try {
+      game.CheckEnd(c.fen.empty() ? RunGame() : ContinueGame());
+    } catch (const SoakFailure& failure) {
+      ADD_FAILURE() << c.name << ", seed " << seed << ": " << failure.what() << "\n  at " << game.Describe();
+      continue;
+    }
+    game.AddTo(events);
+  }
+  std::cout << c.name << " seeds " << c.first_seed << ".." << c.first_seed + c.games - 1 << ": "
+            << events.full_moves << " full moves, " << events.castlings << " castlings, " << events.en_passants
+            << " en passant, " << events.promotions << " promotions;";
+  for (const auto& [result, n] : events.results) std::cout << " " << n << " x " << result << ";";
+  std::cout << "\n";
+}
+
+std::vector<SoakCase> SoakCases() {
+  std::vector<SoakCase> cases;
+  // 1,000 games from the set-up, 50 to a case.
+  for (int first = 1; first <= 1000; first += 50) cases.push_back({"setup", "", first, 50});
+  cases.push_back({"rook_and_king", "4k3/8/8/8/8/8/8/R3K3 w Q - 0 2", 1, 40});
+  cases.push_back({"two_bishops", "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 2", 1, 40});
+  cases.push_back({"pawns", "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 2", 1, 100});
+  cases.push_back({"rooks_and_pawns", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 2", 1, 100});
+  cases.push_back({"white_queen", "4k3/8/8/8/8/8/8/3QK3 w - - 0 2", 1, 40});
+  cases.push_back({"black_queen", "3qk3/8/8/8/8/8/8/4K3 w - - 0 2", 1, 40});
+  cases.push_back({"knight_against_pawn", "4k3/4p3/8/8/8/8/8/4KN2 w - - 0 2", 1, 40});
+  cases.push_back({"en_passant", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 2", 1, 50});
+  // Drawn before White's first move whatever is chosen: bishop against knight.
+  cases.push_back({"minor_pieces", "4k3/8/8/3n4/8/8/8/2B1K3 w - - 0 2", 1, 1});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, Soak, ::testing::ValuesIn(SoakCases()),
+                         [](const ::testing::TestParamInfo<SoakCase>& param_info) {
+                           return param_info.param.name + "_" + std::to_string(param_info.param.first_seed);
+                         });
+
+}  // namespace
+}  // namespace chess
