@@ -7,9 +7,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "game/screen.h"
+#include "game/cycle.h"
 #include "game/state.h"
-#include "movegen/castling.h"
 #include "tests/support/position.h"
 
 namespace {
@@ -87,13 +86,7 @@ void SetUpSearch(const SuitePosition& position) {
     std::fprintf(stderr, "bench: malformed position %s\n", position.name);
     std::abort();
   }
-  // The cycle's first steps, up to the search.
-  state.MoveRequest = 1;
-  DrawScreen();
-  console::Locate(kMoveLineRow, 1);
-  if (state.MoveNumber > 1) ShowPreviousMovePair();
-  UpdateWhiteCastling();
-  state.MoveStartTime = console::Clock();
+  PrepareWhiteSearch();
 }
 
 }  // namespace chess::bench

@@ -42,13 +42,7 @@ void SelectWhiteMove() {
   if (state.MoveRequest == 0 && state.CandCount > 0) state.MoveRequest = state.CandMove[1];
 }
 
-void RunCycle() {
-  // White's turn.
-  state.CandMove.fill(0);
-  state.CandMaterial.fill(0);
-  state.CandPositional.fill(0);
-  ++state.MoveNumber;
-  ++state.QuietMoves;
+void PrepareWhiteSearch() {
   state.MoveRequest = 1;
   DrawScreen();
   console::Locate(kMoveLineRow, 1);
@@ -56,6 +50,16 @@ void RunCycle() {
   UpdateWhiteCastling();
   state.MoveStartTime = console::Clock();
   state.TotalSeconds = static_cast<i16>(std::min(32767, state.TotalSeconds + state.MoveSeconds));
+}
+
+void RunCycle() {
+  // White's turn.
+  state.CandMove.fill(0);
+  state.CandMaterial.fill(0);
+  state.CandPositional.fill(0);
+  ++state.MoveNumber;
+  ++state.QuietMoves;
+  PrepareWhiteSearch();
   GenerateWhiteMoves();
   CopyGameToPly1();
   TestWhiteKingPly1();

@@ -11,6 +11,9 @@ void SetUpGame();
 // enters a move. Ends the program (throws console::ProgramExit) at the end
 // of the game.
 void RunCycle();
+// The steps between the count of the move and White's search: MoveRequest 1,
+// the board, the previous move line, White's castling rights, the clock.
+void PrepareWhiteSearch();
 // Chooses the candidate with the highest score pair into MoveRequest.
 // Reads the CandidateTable; writes BestMaterial, BestPositional, MoveRequest.
 void SelectWhiteMove();

@@ -49,7 +49,6 @@ struct EnPassantCase {
   int pawn_file, pawn_rank;
   i16 opponent_move;
   int captured_file, destination_rank;
-  i16 code;
 };
 
 // The fourteen cases in their order: for each file x of the opponent's pawn,
@@ -62,8 +61,7 @@ constexpr std::array<EnPassantCase, 14> MakeEnPassantCases() {
     for (int pawn_file : {x - 1, x + 1}) {
       if (pawn_file < 1 || pawn_file > 8) continue;
       cases[static_cast<std::size_t>(n++)] =
-          EnPassantCase{pawn_file, PawnRank, Code(x, OpponentFrom, x, PawnRank), x, DestinationRank,
-                        Code(pawn_file, PawnRank, x, DestinationRank)};
+          EnPassantCase{pawn_file, PawnRank, Code(x, OpponentFrom, x, PawnRank), x, DestinationRank};
     }
   return cases;
 }

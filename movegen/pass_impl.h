@@ -11,6 +11,19 @@ inline void BlackReplyOnPly1::TestKing() { TestBlackKingPly2(); }
 
 namespace pass_detail {
 
+// The record of a move that passed its trial, named by its squares.
+inline TriedMove Passed(MoveKind kind, int step, int from_file, int from_rank, int to_file, int to_rank) {
+  TriedMove move;
+  move.code = Code(from_file, from_rank, to_file, to_rank);
+  move.kind = kind;
+  move.step = step;
+  move.from_file = from_file;
+  move.from_rank = from_rank;
+  move.to_file = to_file;
+  move.to_rank = to_rank;
+  return move;
+}
+
 // A move of steps 1 to 5 on a fresh copy: the piece moves, a pawn reaching
 // the last rank in steps 1 and 2 becomes a queen; then the king test.
 template <class S, class Action>
@@ -24,15 +37,7 @@ inline void TryPieceMove(Action& action, int step, MoveKind kind, int from_file,
     trial[to_file][to_rank] = S::kQueen;
   S::TestKing();
   if (state.InCheck == "") {
-    TriedMove move;
-    move.code = Code(from_file, from_rank, to_file, to_rank);
-    move.kind = kind;
-    move.step = step;
-    move.from_file = from_file;
-    move.from_rank = from_rank;
-    move.to_file = to_file;
-    move.to_rank = to_rank;
-    action(static_cast<const TriedMove&>(move));
+    action(Passed(kind, step, from_file, from_rank, to_file, to_rank));
   }
 }
 
@@ -83,15 +88,7 @@ inline void TryCastling(Action& action, bool a_side) {
   trial[rook_home][r] = "";
   S::TestKing();
   if (state.InCheck != "") return;
-  TriedMove move;
-  move.code = Code(5, r, reached, r);
-  move.kind = a_side ? MoveKind::kCastleA : MoveKind::kCastleH;
-  move.step = 7;
-  move.from_file = 5;
-  move.from_rank = r;
-  move.to_file = reached;
-  move.to_rank = r;
-  action(static_cast<const TriedMove&>(move));
+  action(Passed(a_side ? MoveKind::kCastleA : MoveKind::kCastleH, 7, 5, r, reached, r));
 }
 
 // Every en passant case, once for each own pawn the scan meets. A case also
@@ -112,14 +109,8 @@ inline void TryEnPassant(Action& action) {
     trial[c.pawn_file][c.pawn_rank] = "";
     S::TestKing();
     if (state.InCheck != "") continue;
-    TriedMove move;
-    move.code = c.code;
-    move.kind = MoveKind::kEnPassant;
-    move.step = 8;
-    move.from_file = c.pawn_file;
-    move.from_rank = c.pawn_rank;
-    move.to_file = c.captured_file;
-    move.to_rank = c.destination_rank;
+    TriedMove move =
+        Passed(MoveKind::kEnPassant, 8, c.pawn_file, c.pawn_rank, c.captured_file, c.destination_rank);
     move.captured_file = c.captured_file;
     move.captured_rank = c.pawn_rank;
     action(static_cast<const TriedMove&>(move));
@@ -158,15 +149,7 @@ void RunGenerationPass(Action&& action) {
         trial[file][rank] = "";
         S::TestKing();
         if (state.InCheck == "") {
-          TriedMove move;
-          move.code = Code(file, rank, file, S::kDoubleRank);
-          move.kind = MoveKind::kDoubleStep;
-          move.step = 6;
-          move.from_file = file;
-          move.from_rank = rank;
-          move.to_file = file;
-          move.to_rank = S::kDoubleRank;
-          action(static_cast<const TriedMove&>(move));
+          action(Passed(MoveKind::kDoubleStep, 6, file, rank, file, S::kDoubleRank));
         }
       }
       if (king) {

@@ -75,6 +75,31 @@ TEST(OrderOfProduction, QueenRaysPerColour) {
                                  34, 24, 14, 55, 66, 77, 88, 35, 26, 17));
 }
 
+// The fourteen en passant cases of each colour, in their order: the capturing
+// pawn's square, the opponent's double step, the capture's code.
+template <class S>
+std::vector<std::array<int, 3>> EnPassantTable() {
+  std::vector<std::array<int, 3>> rows;
+  for (const auto& c : S::kEnPassantCases)
+    rows.push_back({c.pawn_file * 10 + c.pawn_rank, c.opponent_move,
+                    c.pawn_file * 1000 + c.pawn_rank * 100 + c.captured_file * 10 + c.destination_rank});
+  return rows;
+}
+
+TEST(OrderOfProduction, EnPassantCases) {
+  using Row = std::array<int, 3>;
+  EXPECT_THAT(EnPassantTable<WhiteOnGameBoard>(),
+              ElementsAre(Row{25, 1715, 2516}, Row{15, 2725, 1526}, Row{35, 2725, 3526}, Row{25, 3735, 2536},
+                          Row{45, 3735, 4536}, Row{35, 4745, 3546}, Row{55, 4745, 5546}, Row{45, 5755, 4556},
+                          Row{65, 5755, 6556}, Row{55, 6765, 5566}, Row{75, 6765, 7566}, Row{65, 7775, 6576},
+                          Row{85, 7775, 8576}, Row{75, 8785, 7586}));
+  EXPECT_THAT(EnPassantTable<BlackOnGameBoard>(),
+              ElementsAre(Row{24, 1214, 2413}, Row{14, 2224, 1423}, Row{34, 2224, 3423}, Row{24, 3234, 2433},
+                          Row{44, 3234, 4433}, Row{34, 4244, 3443}, Row{54, 4244, 5443}, Row{44, 5254, 4453},
+                          Row{64, 5254, 6453}, Row{54, 6264, 5463}, Row{74, 6264, 7463}, Row{64, 7274, 6473},
+                          Row{84, 7274, 8473}, Row{74, 8284, 7483}));
+}
+
 struct Perft {
   const char* name;
   const char* fen;
