@@ -95,19 +95,6 @@ struct SignalShared {
 };
 SignalShared shared;
 
-void WriteQuietly(int fd, const char* text, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, text, length);
-    if (n > 0) {
-      text += n;
-      length -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;
-    }
-  }
-}
 
 void ApplyGameTermios() {
   if (shared.have_termios == 0) return;
@@ -688,6 +675,20 @@ float TerminalBackend::SecondsSinceMidnight() {
   const auto reading = static_cast<float>(seconds);
   // Rounding to float must not reach the next midnight.
   return reading < day_length ? reading : std::nextafter(day_length, 0.0F);
+}
+
+void WriteQuietly(int fd, const char* text, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, text, length);
+    if (n > 0) {
+      text += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
 }
 
 }  // namespace chess::console

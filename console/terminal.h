@@ -105,4 +105,8 @@ class TerminalBackend final : public Backend {
   std::time_t next_day_start_ = 0;
 };
 
+// Writes all of `text` to `fd`, going on after interruptions and giving up
+// silently on any other error. Safe to call from a signal handler.
+void WriteQuietly(int fd, const char* text, std::size_t length);
+
 }  // namespace chess::console

@@ -3,33 +3,11 @@
 // for ending on standard error and a status that tells it (see README.md).
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "console/console.h"
 #include "console/terminal.h"
 #include "game/cycle.h"
-
-namespace {
-
-void WriteError(std::string text) {
-  text += '\n';
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = write(STDERR_FILENO, data, left);
-    if (n > 0) {
-      data += n;
-      left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;
-    }
-  }
-}
-
-}  // namespace
 
 int main() {
   namespace console = chess::console;
@@ -46,6 +24,9 @@ int main() {
     throw;
   }
   terminal.Finish(console::TheScreen());
-  if (!result.message.empty()) WriteError(result.message);
+  if (!result.message.empty()) {
+    const std::string line = result.message + '\n';
+    console::WriteQuietly(STDERR_FILENO, line.data(), line.size());
+  }
   return result.status;
 }
