@@ -16,15 +16,10 @@ namespace chess {
 
 namespace {
 
-// The board is read as its 81 bytes, file by file: square (file, rank) is
-// byte 9 * file + rank, so a step of one rank is one byte and a step of one
-// file nine. File 0 and rank 0 of every file are unused and always empty.
-static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
+// Boards are read as bytes, by SquareIndex.
 constexpr int kSquares = 81;
-constexpr int Square(int file, int rank) { return 9 * file + rank; }
 constexpr int FileOf(int square) { return square / 9; }
 constexpr int RankOf(int square) { return square % 9; }
-constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
 
 // Closeness of a target to a reference square by file and rank distance.
 constexpr int Closeness(int dx, int dy) { return dx == dy ? 14 - dx : 14 - dx - dy; }
@@ -74,11 +69,11 @@ constexpr OneSquareReach MakeOneSquareReach(DirectionRun run) {
       for (int d = run.first; d < run.first + run.count; ++d) {
         const int tf = file + kDirections[d].file, tr = rank + kDirections[d].rank;
         if (!OnBoard(tf, tr)) continue;
-        reach.last_target[Square(file, rank)] = static_cast<std::uint8_t>(Square(tf, tr));
+        reach.last_target[SquareIndex(file, rank)] = static_cast<std::uint8_t>(SquareIndex(tf, tr));
         // Reference squares off the board (file or rank 0) stand for a
         // missing king, which no leaf has; they are filled all the same.
         for (int reference = 0; reference < kSquares; ++reference) {
-          auto& sum = reach.sum[reference][Square(file, rank)];
+          auto& sum = reach.sum[reference][SquareIndex(file, rank)];
           sum = static_cast<std::int8_t>(
               sum + Closeness(Distance(FileOf(reference), tf), Distance(RankOf(reference), tr)));
         }
@@ -105,7 +100,7 @@ constexpr auto kCloseness = [] {
 
 constexpr auto kStepOffset = [] {
   std::array<int, kLineDirections> offset{};
-  for (int d = 0; d < kLineDirections; ++d) offset[d] = Square(kDirections[d].file, kDirections[d].rank);
+  for (int d = 0; d < kLineDirections; ++d) offset[d] = SquareIndex(kDirections[d].file, kDirections[d].rank);
   return offset;
 }();
 
@@ -116,7 +111,7 @@ constexpr auto kStepsToEdge = [] {
       for (int rank = 1; rank <= 8; ++rank) {
         int n = 0;
         while (OnBoard(file + (n + 1) * kDirections[d].file, rank + (n + 1) * kDirections[d].rank)) ++n;
-        steps[d][Square(file, rank)] = static_cast<std::uint8_t>(n);
+        steps[d][SquareIndex(file, rank)] = static_cast<std::uint8_t>(n);
       }
   return steps;
 }();
@@ -166,14 +161,14 @@ constexpr std::array<PieceRule, 32> kRules = [] {
 template <class Visit>
 inline void ForEachPiece(const unsigned char* squares, Visit&& visit) {
   for (int file = 1; file <= 8; ++file) {
-    const unsigned char* ranks = squares + Square(file, 1);
+    const unsigned char* ranks = squares + SquareIndex(file, 1);
     std::uint64_t word = 0;
     for (int i = 0; i < 8; ++i) word |= std::uint64_t{ranks[i]} << (8 * i);
     std::uint64_t occupied = (word + 0x7f7f7f7f7f7f7f7fULL) & 0x8080808080808080ULL;
     while (occupied != 0) {
       const int rank_index = std::countr_zero(occupied) >> 3;
       occupied &= occupied - 1;
-      visit(Square(file, 1) + rank_index, ranks[rank_index]);
+      visit(SquareIndex(file, 1) + rank_index, ranks[rank_index]);
     }
   }
 }
@@ -212,7 +207,7 @@ void ScanMaterial() {
   const unsigned char* squares = Squares(state.Ply2Board);
   int material = 0;
   int white_king = -1, black_king = -1;
-  for (int square = Square(1, 1); square <= Square(8, 8); ++square) {
+  for (int square = SquareIndex(1, 1); square <= SquareIndex(8, 8); ++square) {
     const unsigned bits = squares[square];
     material += kRules[bits].weight;
     white_king = bits == kWhiteKingBits ? square : white_king;
@@ -239,10 +234,10 @@ void ScanTargets() {
   const int wk_file = ReferenceIndex(state.WhiteKingFile);
   const int bk_file = ReferenceIndex(state.BlackKingFile);
   const int references[4] = {
-      Square(bk_file, ReferenceIndex(state.BlackKingRank)),  // kBlackKing
-      Square(bk_file, 8),                                    // kBlackBackRank
-      Square(wk_file, ReferenceIndex(state.WhiteKingRank)),  // kWhiteKing
-      Square(wk_file, 1),                                    // kWhiteBackRank
+      SquareIndex(bk_file, ReferenceIndex(state.BlackKingRank)),  // kBlackKing
+      SquareIndex(bk_file, 8),                                    // kBlackBackRank
+      SquareIndex(wk_file, ReferenceIndex(state.WhiteKingRank)),  // kWhiteKing
+      SquareIndex(wk_file, 1),                                    // kWhiteBackRank
   };
   int positional = 0;
   int last = 0;

@@ -85,6 +85,15 @@ class Flag {
 // rules: Board[file][rank].
 using Board = std::array<std::array<PieceCode, 9>, 9>;
 
+constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
+
+// A board's 81 bytes run file by file: square (file, rank) is byte
+// 9 * file + rank, so a step of one rank is one byte and a step of one file
+// nine. File 0 and rank 0 are unused and always empty. The hot loops read a
+// board this way.
+constexpr int SquareIndex(int file, int rank) { return 9 * file + rank; }
+static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
+
 inline constexpr int kCandidateRows = 332;
 // Room for a game of any MoveNumber a 16-bit counter can hold; the fifty-move
 // rule ends every game long before (about 6,350 full moves at most).

@@ -33,8 +33,6 @@ struct Direction {
   int rank;
 };
 
-constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
-
 constexpr i16 Code(int from_file, int from_rank, int to_file, int to_rank) {
   return static_cast<i16>(from_file * 1000 + from_rank * 100 + to_file * 10 + to_rank);
 }

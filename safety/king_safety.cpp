@@ -11,12 +11,7 @@ namespace chess {
 
 namespace {
 
-// A board is read as its 81 bytes, file by file: square (file, rank) is byte
-// 9 * file + rank, so one step in rank is 1 byte and one step in file 9. File
-// 0 and rank 0 of every file are unused and always empty.
-static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
-constexpr int Square(int file, int rank) { return 9 * file + rank; }
-constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
+// Boards are read as bytes, by SquareIndex.
 
 struct Step {
   int file;
@@ -42,7 +37,7 @@ constexpr auto kGeometry = [] {
   std::array<SquareGeometry, 81> geometry{};
   for (int file = 1; file <= 8; ++file)
     for (int rank = 1; rank <= 8; ++rank) {
-      SquareGeometry& g = geometry[Square(file, rank)];
+      SquareGeometry& g = geometry[SquareIndex(file, rank)];
       for (int ray = 0; ray < 8; ++ray) {
         int n = 0;
         while (OnBoard(file + (n + 1) * kRays[ray].file, rank + (n + 1) * kRays[ray].rank)) ++n;
@@ -50,15 +45,15 @@ constexpr auto kGeometry = [] {
       }
       for (const Step jump : kKnightSquares)
         if (OnBoard(file + jump.file, rank + jump.rank))
-          g.knight_square[g.knight_count++] = static_cast<std::uint8_t>(Square(file + jump.file, rank + jump.rank));
+          g.knight_square[g.knight_count++] = static_cast<std::uint8_t>(SquareIndex(file + jump.file, rank + jump.rank));
     }
   return geometry;
 }();
 
-constexpr int kRayOffset[8] = {Square(0, 1) - Square(0, 0),   Square(-1, 1) - Square(0, 0),
-                               Square(-1, 0) - Square(0, 0),  Square(-1, -1) - Square(0, 0),
-                               Square(0, -1) - Square(0, 0),  Square(1, -1) - Square(0, 0),
-                               Square(1, 0) - Square(0, 0),   Square(1, 1) - Square(0, 0)};
+constexpr int kRayOffset[8] = {SquareIndex(0, 1) - SquareIndex(0, 0),   SquareIndex(-1, 1) - SquareIndex(0, 0),
+                               SquareIndex(-1, 0) - SquareIndex(0, 0),  SquareIndex(-1, -1) - SquareIndex(0, 0),
+                               SquareIndex(0, -1) - SquareIndex(0, 0),  SquareIndex(1, -1) - SquareIndex(0, 0),
+                               SquareIndex(1, 0) - SquareIndex(0, 0),   SquareIndex(1, 1) - SquareIndex(0, 0)};
 
 // A set of piece codes, one bit per code's bits (all below 32).
 constexpr std::uint32_t Set(std::initializer_list<PieceCode> codes) {
