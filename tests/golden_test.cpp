@@ -1,0 +1,209 @@
+// Golden games: seeded whole games through the real game cycle whose every
+// shown screen is reduced to a digest and compared with the digests recorded
+// in tests/golden/games.txt. The screen is digested at every present (before
+// each of Black's lines is read, and at the end) and in the middle of White's
+// searches (at every 97th leaf), so any change to a move, a score, a count,
+// a colour, the panel or the cursor shows as a changed digest.
+//
+// Black plays at random among its legal moves by the game's own generator,
+// now and then typing a line that is refused first. The clock is a function
+// of the game's progress (half a millisecond per leaf searched, 3.75 s per
+// line typed), not of how often it is read, and the games cross midnight.
+//
+// To record the digests anew after a change that alters the screens by
+// design: CHESS_GOLDEN_WRITE=1 ./build/tests/golden_test
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "game/cycle.h"
+#include "game/state.h"
+#include "movegen/pass.h"
+#include "tests/support/position.h"
+
+namespace chess {
+namespace {
+
+constexpr int kMoveCap = 150;       // Black's prompt of this move ends the input
+constexpr int kLeavesPerDigest = 97;
+
+class Digest {
+ public:
+  void Add(std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) {
+      hash_ ^= (value >> (8 * i)) & 0xFF;
+      hash_ *= 0x100000001B3ULL;
+    }
+  }
+  void Add(const std::string& text) {
+    Add(text.size());
+    for (unsigned char ch : text) Add(ch);
+  }
+  void Add(const console::Screen& screen) {
+    for (int row = 1; row <= console::kRows; ++row)
+      for (int column = 1; column <= console::kColumns; ++column) {
+        const console::Cell& cell = screen.At(row, column);
+        Add(static_cast<std::uint64_t>(static_cast<unsigned char>(cell.ch)) << 8 |
+            static_cast<std::uint64_t>(static_cast<std::uint8_t>(cell.colour)));
+      }
+    Add(static_cast<std::uint64_t>(screen.CursorRow()) << 32 | static_cast<std::uint64_t>(screen.CursorColumn()));
+    Add(static_cast<std::uint64_t>(screen.Colour() + 1));
+    Add(screen.Beeps());
+  }
+  std::uint64_t Value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xCBF29CE484222325ULL;
+};
+
+std::string CodeLine(int code) {
+  const char text[5] = {static_cast<char>('a' + code / 1000 - 1), static_cast<char>('0' + code / 100 % 10),
+                        static_cast<char>('a' + code / 10 % 10 - 1), static_cast<char>('0' + code % 10), '\0'};
+  return text;
+}
+
+// Lines Black types now and then before its real move; most are refused.
+const std::vector<std::string> kOddLines = {"",      "zzzzzzzzzz", "resign", "e7",        "  E7E5  ",
+                                            "a2a1q", "h8h1",       "\t",     "e1e1e1e1e", "0000"};
+
+class GoldenGame final : public console::Backend {
+ public:
+  explicit GoldenGame(std::uint32_t seed) : rng_(seed), clock_(86'380.0) {}
+
+  void Present(const console::Screen& screen) override {
+    ++presents_;
+    digest_.Add(screen);
+  }
+
+  void Idle(const console::Screen& screen) override {
+    ++leaves_;
+    if (state.PositionsAnalysed % kLeavesPerDigest == 0) {
+      ++frames_;
+      digest_.Add(screen);
+    }
+  }
+
+  float SecondsSinceMidnight() override {
+    return static_cast<float>(std::fmod(clock_ + 0.0005 * static_cast<double>(leaves_), 86'400.0));
+  }
+
+  bool ReadLine(console::Screen& screen, std::string& line) override {
+    Present(screen);
+    clock_ += 3.75;
+    if (state.MoveNumber >= kMoveCap) return false;
+    std::uniform_int_distribution<int> odd(0, 7);
+    if (odd(rng_) == 0) {
+      std::uniform_int_distribution<std::size_t> pick(0, kOddLines.size() - 1);
+      line = kOddLines[pick(rng_)];
+    } else {
+      line = CodeLine(ChooseBlackMove());
+    }
+    screen.RecordEcho(line);
+    return true;
+  }
+
+  std::string Summary(const console::ProgramExit& exit) {
+    digest_.Add(static_cast<std::uint64_t>(exit.status));
+    digest_.Add(exit.message);
+    std::ostringstream out;
+    out << std::hex << digest_.Value() << std::dec << " " << presents_ << " " << frames_ << " " << exit.status
+        << " " << state.MoveNumber;
+    return out.str();
+  }
+
+ private:
+  // A legal move by the game's own generator, uniformly; the scratch board
+  // and InCheck are put back so the game goes on as if nothing had looked.
+  int ChooseBlackMove() {
+    const Board ply1 = state.Ply1Board;
+    const Flag in_check = state.InCheck;
+    std::vector<int> moves;
+    RunGenerationPass<BlackOnGameBoard>([&moves](const TriedMove& move) { moves.push_back(move.code); });
+    state.Ply1Board = ply1;
+    state.InCheck = in_check;
+    if (moves.empty()) return 1111;  // refused; the game has already ended by then
+    std::uniform_int_distribution<std::size_t> pick(0, moves.size() - 1);
+    return moves[pick(rng_)];
+  }
+
+  std::mt19937 rng_;
+  double clock_;  // seconds since the midnight before the game, leaves not counted
+  Digest digest_;
+  int presents_ = 0;
+  int frames_ = 0;
+  long leaves_ = 0;  // every leaf of every search so far (the game idles once a leaf)
+};
+
+struct GoldenCase {
+  std::string name;
+  std::string fen;  // White to move at full move 2; empty for the set-up
+  int games;
+};
+
+const std::vector<GoldenCase> kCases = {
+    {"setup", "", 160},
+    {"castling", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 2", 20},
+    {"pawns", "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 2", 20},
+    {"en_passant", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 2", 10},
+    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 2", 10},
+    {"queens", "3qk3/8/8/8/8/8/8/3QK3 w - - 0 2", 10},
+};
+
+std::string PlayGolden(const GoldenCase& c, int seed) {
+  state = GameState{};
+  if (!c.fen.empty()) {
+    if (!testing::LoadFen(c.fen)) return "bad fixture";
+    --state.MoveNumber;  // the cycle counts the record's move as its own
+  }
+  GoldenGame game(static_cast<std::uint32_t>(seed * 7919 + static_cast<int>(c.name.size())));
+  console::UseBackend(game);
+  const console::ProgramExit exit = c.fen.empty() ? RunGame() : ContinueGame();
+  return game.Summary(exit);
+}
+
+std::string FixturePath() { return std::string(CHESS_SOURCE_DIR) + "/tests/golden/games.txt"; }
+
+TEST(Golden, EveryScreenOfEveryGameAsRecorded) {
+  std::map<std::string, std::string> played;
+  for (const GoldenCase& c : kCases)
+    for (int seed = 1; seed <= c.games; ++seed) played[c.name + " " + std::to_string(seed)] = PlayGolden(c, seed);
+
+  if (std::getenv("CHESS_GOLDEN_WRITE") != nullptr) {
+    std::ofstream out(FixturePath());
+    out << "# game seed: digest presents mid-search-frames exit-status final-move-number\n";
+    for (const auto& [game, summary] : played) out << game << ": " << summary << "\n";
+    ASSERT_TRUE(out.good()) << "cannot write " << FixturePath();
+    GTEST_SKIP() << "recorded " << played.size() << " games in " << FixturePath();
+  }
+
+  std::ifstream in(FixturePath());
+  ASSERT_TRUE(in.good()) << "cannot read " << FixturePath();
+  std::map<std::string, std::string> recorded;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto colon = line.find(": ");
+    ASSERT_NE(colon, std::string::npos) << line;
+    recorded[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  ASSERT_EQ(recorded.size(), played.size());
+  int differing = 0;
+  for (const auto& [game, summary] : played) {
+    const auto it = recorded.find(game);
+    ASSERT_NE(it, recorded.end()) << game << " is not recorded";
+    if (it->second != summary && ++differing <= 10)
+      ADD_FAILURE() << game << ": played " << summary << ", recorded " << it->second;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+}  // namespace chess
