@@ -25,7 +25,37 @@ NullBackend null_backend;
 
 Screen::Screen() { Clear(); }
 
+Screen::Screen(const Screen& other) { *this = other; }
+
+Screen& Screen::operator=(const Screen& other) {
+  if (this == &other) return *this;
+  Settle();
+  other.Settle();
+  cells_ = other.cells_;
+  row_ = other.row_;
+  column_ = other.column_;
+  pending_wrap_ = other.pending_wrap_;
+  colour_ = other.colour_;
+  beeps_ = other.beeps_;
+  return *this;
+}
+
+void Screen::Defer(DeferredWriter writer) {
+  if (deferred_ != writer) Settle();
+  deferred_ = writer;
+}
+
+// Only a screen that has been written to owes text, and a constant one never
+// has (a copy owes nothing), so the text may be written from a const access.
+// The writer is taken first: what it calls on the screen finds nothing owed.
+void Screen::WriteDeferred() const {
+  const DeferredWriter writer = deferred_;
+  deferred_ = nullptr;
+  writer(const_cast<Screen&>(*this));
+}
+
 void Screen::Clear() {
+  Settle();
   for (auto& row : cells_) row.fill(Cell{});
   row_ = 1;
   column_ = 1;
@@ -33,12 +63,16 @@ void Screen::Clear() {
 }
 
 void Screen::Locate(int row, int column) {
+  Settle();
   row_ = std::clamp(row, 1, kRows);
   column_ = std::clamp(column, 1, kColumns);
   pending_wrap_ = false;
 }
 
-void Screen::SetColour(int index) { colour_ = static_cast<std::int8_t>(index & 15); }
+void Screen::SetColour(int index) {
+  Settle();
+  colour_ = static_cast<std::int8_t>(index & 15);
+}
 
 void Screen::ScrollUp() {
   std::copy(cells_.begin() + 2, cells_.end(), cells_.begin() + 1);
@@ -64,6 +98,7 @@ void Screen::Put(char ch) {
 }
 
 void Screen::Print(std::string_view text) {
+  Settle();
   // Text that fits in the rest of the row is copied in one pass; the cursor
   // lands after it, or stays on column 80 with the wrap pending. Longer text
   // (or text after a pending wrap) goes character by character.
@@ -86,11 +121,13 @@ void Screen::Print(std::string_view text) {
 }
 
 void Screen::PrintLine(std::string_view text) {
+  Settle();
   Print(text);
   LineEnd();
 }
 
 void Screen::PrintInteger(int value) {
+  Settle();
   // Sign place, at most ten digits, trailing blank, built from the end.
   char text[12];
   int begin = 11;
@@ -105,6 +142,7 @@ void Screen::PrintInteger(int value) {
 }
 
 void Screen::NextZone() {
+  Settle();
   if (pending_wrap_) {
     LineEnd();
     return;
@@ -116,9 +154,13 @@ void Screen::NextZone() {
     column_ = next;
 }
 
-void Screen::Beep() { ++beeps_; }
+void Screen::Beep() {
+  Settle();
+  ++beeps_;
+}
 
 bool Screen::RecordEcho(std::string_view typed) {
+  Settle();
   const int room = pending_wrap_ ? 0 : kColumns - column_ + 1;
   const bool fits = static_cast<int>(typed.size()) <= room;
   const int shown = std::min(static_cast<int>(typed.size()), room);
@@ -131,6 +173,7 @@ bool Screen::RecordEcho(std::string_view typed) {
 }
 
 std::string Screen::Text(int row, int column, int length) const {
+  Settle();
   std::string text;
   for (int c = column; c < column + length && c <= kColumns; ++c) text += cells_[row][c].ch;
   return text;

@@ -1,13 +1,16 @@
-// Leaf evaluation: the material balance of Ply2Board and an attack map
-// weighted by closeness to the enemy king, folded into the running minimum of
-// the White candidate being scored. Runs once for every leaf of White's
-// search, so it reads the board directly, visits only the occupied squares,
-// takes what a king, knight or pawn scores from a table and allocates nothing.
+// The leaf scan runs once for every leaf of White's search, so it works on
+// bitboards: bit 8 * (file - 1) + (rank - 1) stands for a square, which puts
+// a1 at bit 0, a8 at bit 7 and h8 at bit 63, in the order the rule scans the
+// squares. A sliding piece's ray ends at the first occupied square or at the
+// edge, found by one bit scan; what the ray's squares add is the difference
+// of two running sums along its line. Kings, knights and pawns take their sum
+// from a table. Nothing is allocated.
 #include "eval/leaf.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "eval/panel.h"
 #include "game/state.h"
@@ -16,281 +19,340 @@ namespace chess {
 
 namespace {
 
-// Boards are read as bytes, by SquareIndex.
-constexpr int kSquares = 81;
-constexpr int FileOf(int square) { return square / 9; }
-constexpr int RankOf(int square) { return square % 9; }
+using Bitboard = std::uint64_t;
 
-// Closeness of a target to a reference square by file and rank distance.
-constexpr int Closeness(int dx, int dy) { return dx == dy ? 14 - dx : 14 - dx - dy; }
+constexpr int BitOf(int file, int rank) { return 8 * (file - 1) + (rank - 1); }
+constexpr int FileOfBit(int bit) { return bit / 8 + 1; }
+constexpr int RankOfBit(int bit) { return bit % 8 + 1; }
+constexpr Bitboard Mask(int bit) { return Bitboard{1} << bit; }
 
 constexpr int Distance(int a, int b) { return a < b ? b - a : a - b; }
+constexpr int Closeness(int dx, int dy) { return dx == dy ? 14 - dx : 14 - dx - dy; }
 
 struct Step {
   int file;
   int rank;
 };
 
-// Every direction a piece scores in, as (file step, rank step); "up" is
-// towards rank 8. A piece's rows of directions are consecutive runs here,
-// in their fixed order.
-constexpr Step kDirections[] = {
-    {0, 1},   {1, 0},  {0, -1}, {-1, 0},                                      // up, right, down, left
-    {1, 1},   {-1, 1},                                                        // up-right, up-left
-    {1, -1},  {-1, -1},                                                       // down-right, down-left
-    {-2, 1},  {-1, 2}, {1, 2},  {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1},  // knight jumps
-};
-constexpr int kLineDirections = 8;  // the first eight: the rays of rooks, bishops, queens and kings
+// The eight rays, in the order the rule visits them.
+enum RayDirection { kUp, kRight, kDown, kLeft, kUpRight, kUpLeft, kDownRight, kDownLeft };
+constexpr Step kRaySteps[8] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+constexpr Step kKnightSteps[8] = {{-2, 1}, {-1, 2}, {1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}};
 
-// A run of consecutive entries of kDirections.
-struct DirectionRun {
-  int first = 0, count = 0;
-};
-constexpr DirectionRun kStraight{0, 4};    // up, right, down, left
-constexpr DirectionRun kAllLines{0, 8};    // straight, then up- and down-diagonals
-constexpr DirectionRun kDiagonals{4, 4};   // up-right, up-left, down-right, down-left
-constexpr DirectionRun kUpDiagonals{4, 2};
-constexpr DirectionRun kDownDiagonals{6, 2};
-constexpr DirectionRun kKnightJumps{8, 8};
-
-// What a king, a knight or a pawn on a square scores: the sum of its targets'
-// closeness to each possible reference square, and its last target in the
-// order of its directions.
-struct OneSquareReach {
-  // sum[reference][square]: at most 8 targets of at most 14 each.
-  std::array<std::array<std::int8_t, kSquares>, kSquares> sum{};
-  std::array<std::uint8_t, kSquares> last_target{};  // 0: no target
-};
-
-constexpr OneSquareReach MakeOneSquareReach(DirectionRun run) {
-  OneSquareReach reach{};
-  for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank)
-      for (int d = run.first; d < run.first + run.count; ++d) {
-        const int tf = file + kDirections[d].file, tr = rank + kDirections[d].rank;
-        if (!OnBoard(tf, tr)) continue;
-        reach.last_target[SquareIndex(file, rank)] = static_cast<std::uint8_t>(SquareIndex(tf, tr));
-        // Reference squares off the board (file or rank 0) stand for a
-        // missing king, which no leaf has; they are filled all the same.
-        for (int reference = 0; reference < kSquares; ++reference) {
-          auto& sum = reach.sum[reference][SquareIndex(file, rank)];
-          sum = static_cast<std::int8_t>(
-              sum + Closeness(Distance(FileOf(reference), tf), Distance(RankOf(reference), tr)));
-        }
-      }
-  return reach;
+// Whether a ray's squares have ever higher bits (so its first stop is its
+// lowest bit) or ever lower ones.
+constexpr bool RunsToHigherBits(int direction) {
+  return 8 * kRaySteps[direction].file + kRaySteps[direction].rank > 0;
 }
 
-constexpr OneSquareReach kKingReach = MakeOneSquareReach(kAllLines);
-constexpr OneSquareReach kKnightReach = MakeOneSquareReach(kKnightJumps);
-constexpr OneSquareReach kWhitePawnReach = MakeOneSquareReach(kUpDiagonals);
-constexpr OneSquareReach kBlackPawnReach = MakeOneSquareReach(kDownDiagonals);
+// A line through a square: a ray to higher bits and the opposite ray.
+struct Line {
+  RayDirection forward, backward;
+};
+constexpr Line kLines[4] = {{kUp, kDown}, {kRight, kLeft}, {kUpRight, kDownLeft}, {kDownRight, kUpLeft}};
+constexpr int kFileLine = 0, kRankLine = 1, kDiagonalLine = 2, kAntiDiagonalLine = 3;
 
-// The rays of sliding pieces: closeness of every square to every reference
-// square, the byte offset of one step in each line direction, and how many
-// squares lie between a square and the board's edge in that direction.
-constexpr auto kCloseness = [] {
-  std::array<std::array<std::int8_t, kSquares>, kSquares> closeness{};
-  for (int reference = 0; reference < kSquares; ++reference)
-    for (int square = 0; square < kSquares; ++square)
-      closeness[reference][square] = static_cast<std::int8_t>(Closeness(
-          Distance(FileOf(reference), FileOf(square)), Distance(RankOf(reference), RankOf(square))));
-  return closeness;
+// The squares whose next step along a ray leaves the board.
+constexpr auto kEdge = [] {
+  std::array<Bitboard, 8> edge{};
+  for (int d = 0; d < 8; ++d)
+    for (int file = 1; file <= 8; ++file)
+      for (int rank = 1; rank <= 8; ++rank)
+        if (!OnBoard(file + kRaySteps[d].file, rank + kRaySteps[d].rank)) edge[d] |= Mask(BitOf(file, rank));
+  return edge;
 }();
 
-constexpr auto kStepOffset = [] {
-  std::array<int, kLineDirections> offset{};
-  for (int d = 0; d < kLineDirections; ++d) offset[d] = SquareIndex(kDirections[d].file, kDirections[d].rank);
-  return offset;
-}();
-
-constexpr auto kStepsToEdge = [] {
-  std::array<std::array<std::uint8_t, kSquares>, kLineDirections> steps{};
-  for (int d = 0; d < kLineDirections; ++d)
+// ray[d][square]: the squares from `square` (not included) to the edge along
+// d; for a square on that edge, which has no ray, the square itself. With
+// the edge counted as a stop, the first stop on a ray is its last target, or
+// the square itself when the ray is empty.
+constexpr auto kRayMasks = [] {
+  std::array<std::array<Bitboard, 64>, 8> rays{};
+  for (int d = 0; d < 8; ++d)
     for (int file = 1; file <= 8; ++file)
       for (int rank = 1; rank <= 8; ++rank) {
-        int n = 0;
-        while (OnBoard(file + (n + 1) * kDirections[d].file, rank + (n + 1) * kDirections[d].rank)) ++n;
-        steps[d][SquareIndex(file, rank)] = static_cast<std::uint8_t>(n);
+        Bitboard ray = 0;
+        for (int f = file + kRaySteps[d].file, r = rank + kRaySteps[d].rank; OnBoard(f, r);
+             f += kRaySteps[d].file, r += kRaySteps[d].rank)
+          ray |= Mask(BitOf(f, r));
+        rays[d][BitOf(file, rank)] = ray != 0 ? ray : Mask(BitOf(file, rank));
       }
-  return steps;
+  return rays;
 }();
 
-// The square a piece's targets are measured from.
-enum Reference : std::uint8_t {
-  kBlackKing,      // White's targets
-  kBlackBackRank,  // a White pawn's: the Black king's file, rank 8
-  kWhiteKing,      // Black's targets
-  kWhiteBackRank,  // a Black pawn's: the White king's file, rank 1
+// Everything measured from one reference square (a king's square, or the
+// square on its file on the enemy's back rank), by target or piece square.
+// Every sum is at most 8 squares of at most 14 each, so a byte holds it.
+struct ReferenceTable {
+  std::array<std::int8_t, 64> closeness{};
+  // through[line][square]: closeness summed along the line from its lowest
+  // bit up to and including the square; before[line][square]: up to it.
+  std::array<std::array<std::int8_t, 64>, 4> through{}, before{};
+  // The sum over the targets of a king, knight or pawn on the square.
+  std::array<std::int8_t, 64> king{}, knight{}, white_pawn{}, black_pawn{};
 };
 
-// What a piece scores: its rays, in their order (sliding pieces), or its
-// table of one-square targets (kings, knights, pawns); where its targets are
-// measured from; and its material weight, White positive.
-struct PieceRule {
-  DirectionRun rays;
-  const OneSquareReach* one_square = nullptr;
-  Reference reference = kBlackKing;
-  int sign = 0;  // +1 White, -1 Black, 0 an empty square
-  int weight = 0;
-};
-
-constexpr std::uint8_t BitsOf(PieceCode code) { return code.Bits(); }
-
-constexpr std::array<PieceRule, 32> kRules = [] {
-  std::array<PieceRule, 32> rules{};
-  rules[BitsOf("db")] = {kAllLines, nullptr, kBlackKing, 1, 9};
-  rules[BitsOf("tb")] = {kStraight, nullptr, kBlackKing, 1, 5};
-  rules[BitsOf("ab")] = {kDiagonals, nullptr, kBlackKing, 1, 3};
-  rules[BitsOf("cb")] = {{}, &kKnightReach, kBlackKing, 1, 3};
-  rules[BitsOf("pb")] = {{}, &kWhitePawnReach, kBlackBackRank, 1, 1};
-  rules[BitsOf("rb")] = {{}, &kKingReach, kBlackKing, 1, 0};
-  rules[BitsOf("dn")] = {kAllLines, nullptr, kWhiteKing, -1, -9};
-  rules[BitsOf("tn")] = {kStraight, nullptr, kWhiteKing, -1, -5};
-  rules[BitsOf("an")] = {kDiagonals, nullptr, kWhiteKing, -1, -3};
-  rules[BitsOf("cn")] = {{}, &kKnightReach, kWhiteKing, -1, -3};
-  rules[BitsOf("pn")] = {{}, &kBlackPawnReach, kWhiteBackRank, -1, -1};
-  rules[BitsOf("rn")] = {{}, &kKingReach, kWhiteKing, -1, 0};
-  return rules;
-}();
-
-// Calls visit(square, bits) for every occupied square in the order a1, a2,
-// ..., a8, b1, ..., h8. The eight ranks of a file are read as one word; a
-// code (below 0x80) plus 0x7f sets its byte's top bit exactly when it is not
-// empty, with no carry into the next byte, so empty squares need no test.
-template <class Visit>
-inline void ForEachPiece(const unsigned char* squares, Visit&& visit) {
-  for (int file = 1; file <= 8; ++file) {
-    const unsigned char* ranks = squares + SquareIndex(file, 1);
-    std::uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) word |= std::uint64_t{ranks[i]} << (8 * i);
-    std::uint64_t occupied = (word + 0x7f7f7f7f7f7f7f7fULL) & 0x8080808080808080ULL;
-    while (occupied != 0) {
-      const int rank_index = std::countr_zero(occupied) >> 3;
-      occupied &= occupied - 1;
-      visit(SquareIndex(file, 1) + rank_index, ranks[rank_index]);
+// What a piece standing on each square reaches one step away (king, knight,
+// pawn): the sum of its targets' closeness, and its last target in the
+// rule's order (-1: none).
+template <std::size_t N>
+constexpr void AddOneStepTargets(std::array<std::int8_t, 64>& sums, const Step (&steps)[N], int first, int count,
+                                 int reference_file, int reference_rank) {
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank) {
+      int sum = 0;
+      for (int i = first; i < first + count; ++i) {
+        const int tf = file + steps[i].file, tr = rank + steps[i].rank;
+        if (OnBoard(tf, tr)) sum += Closeness(Distance(reference_file, tf), Distance(reference_rank, tr));
+      }
+      sums[BitOf(file, rank)] = static_cast<std::int8_t>(sum);
     }
-  }
 }
 
-const unsigned char* Squares(const Board& board) { return reinterpret_cast<const unsigned char*>(&board); }
+template <std::size_t N>
+constexpr std::array<std::int8_t, 64> LastOneStepTarget(const Step (&steps)[N], int first, int count) {
+  std::array<std::int8_t, 64> last{};
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank) {
+      int target = -1;
+      for (int i = first; i < first + count; ++i)
+        if (OnBoard(file + steps[i].file, rank + steps[i].rank))
+          target = BitOf(file + steps[i].file, rank + steps[i].rank);
+      last[BitOf(file, rank)] = static_cast<std::int8_t>(target);
+    }
+  return last;
+}
+
+// Reference squares are indexed like the board, SquareIndex(file, rank) with
+// file and rank 0..8: a king square that was never set (0) has a row too.
+constexpr int kReferences = 81;
+
+constexpr ReferenceTable MakeReferenceTable(int reference) {
+  const int rf = reference / 9, rr = reference % 9;
+  ReferenceTable table{};
+  for (int bit = 0; bit < 64; ++bit)
+    table.closeness[bit] =
+        static_cast<std::int8_t>(Closeness(Distance(rf, FileOfBit(bit)), Distance(rr, RankOfBit(bit))));
+  for (int line = 0; line < 4; ++line) {
+    const Step back = kRaySteps[kLines[line].backward];
+    for (int bit = 0; bit < 64; ++bit) {
+      int sum = 0;
+      for (int f = FileOfBit(bit) + back.file, r = RankOfBit(bit) + back.rank; OnBoard(f, r);
+           f += back.file, r += back.rank)
+        sum += table.closeness[BitOf(f, r)];
+      table.before[line][bit] = static_cast<std::int8_t>(sum);
+      table.through[line][bit] = static_cast<std::int8_t>(sum + table.closeness[bit]);
+    }
+  }
+  AddOneStepTargets(table.king, kRaySteps, 0, 8, rf, rr);
+  AddOneStepTargets(table.knight, kKnightSteps, 0, 8, rf, rr);
+  AddOneStepTargets(table.white_pawn, kRaySteps, kUpRight, 2, rf, rr);
+  AddOneStepTargets(table.black_pawn, kRaySteps, kDownRight, 2, rf, rr);
+  return table;
+}
+
+constexpr auto kReferenceTables = [] {
+  std::array<ReferenceTable, kReferences> tables{};
+  for (int reference = 0; reference < kReferences; ++reference) tables[reference] = MakeReferenceTable(reference);
+  return tables;
+}();
+
+constexpr auto kKingLastTarget = LastOneStepTarget(kRaySteps, 0, 8);
+constexpr auto kKnightLastTarget = LastOneStepTarget(kKnightSteps, 0, 8);
+constexpr auto kWhitePawnLastTarget = LastOneStepTarget(kRaySteps, kUpRight, 2);
+constexpr auto kBlackPawnLastTarget = LastOneStepTarget(kRaySteps, kDownRight, 2);
+
+constexpr Bitboard kRank1 = 0x0101010101010101ULL;
+constexpr Bitboard kRank8 = kRank1 << 7;
+
+// The pieces of one colour.
+struct Side {
+  Bitboard rooks, knights, bishops, queens, kings, pawns;
+};
+
+struct Pieces {
+  Bitboard occupied;
+  Side white, black;
+};
+
+// One bit of every rank's code on a file, as the eight bits of that file.
+constexpr Bitboard FileBits(std::uint64_t ranks, int bit) {
+  return (((ranks >> bit) & kRank1) * 0x0102040810204080ULL) >> 56;
+}
+
+// The eight codes of a file, rank 1 in the lowest byte.
+inline std::uint64_t RanksOfFile(const unsigned char* ranks) {
+  std::uint64_t word;
+  std::memcpy(&word, ranks, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i) swapped |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
+    word = swapped;
+  }
+  return word;
+}
+
+// The board's codes as bitboards. A code is its kind in bits 0 to 2
+// (1 rook, 2 knight, 3 bishop, 4 queen, 5 king, 6 pawn) and its colour in
+// bit 3 (White) or bit 4 (Black).
+Pieces ReadPieces(const Board& board) {
+  const auto* squares = reinterpret_cast<const unsigned char*>(&board);
+  Bitboard kind0 = 0, kind1 = 0, kind2 = 0, white = 0, black = 0;
+  for (int file = 1; file <= 8; ++file) {
+    const std::uint64_t word = RanksOfFile(squares + SquareIndex(file, 1));
+    const int shift = 8 * (file - 1);
+    kind0 |= FileBits(word, 0) << shift;
+    kind1 |= FileBits(word, 1) << shift;
+    kind2 |= FileBits(word, 2) << shift;
+    white |= FileBits(word, 3) << shift;
+    black |= FileBits(word, 4) << shift;
+  }
+  static_assert(PieceCode("tb").Bits() == (1 | PieceCode::kWhiteBit) && PieceCode("pn").Bits() == (6 | PieceCode::kBlackBit));
+  const Bitboard rooks = kind0 & ~kind1 & ~kind2, knights = ~kind0 & kind1 & ~kind2;
+  const Bitboard bishops = kind0 & kind1 & ~kind2, queens = ~kind0 & ~kind1 & kind2;
+  const Bitboard kings = kind0 & ~kind1 & kind2, pawns = ~kind0 & kind1 & kind2;
+  return {white | black,
+          {rooks & white, knights & white, bishops & white, queens & white, kings & white, pawns & white},
+          {rooks & black, knights & black, bishops & black, queens & black, kings & black, pawns & black}};
+}
+
+// Each ray's stops: the occupied squares and the squares at its edge.
+struct Stops {
+  std::array<Bitboard, 8> at;
+  explicit Stops(Bitboard occupied) {
+    for (int d = 0; d < 8; ++d) at[d] = occupied | kEdge[d];
+  }
+  // The ray's last target, or `square` itself when the ray is empty.
+  int RayEnd(int direction, int square) const {
+    const Bitboard hits = kRayMasks[direction][square] & at[direction];
+    return RunsToHigherBits(direction) ? std::countr_zero(hits) : 63 - std::countl_zero(hits);
+  }
+};
+
+// What a sliding piece on `square` adds along one line: the closeness of
+// every square of both rays up to and including their first stop.
+inline int LineSum(const ReferenceTable& table, const Stops& stops, int line, int square) {
+  const int forward_end = stops.RayEnd(kLines[line].forward, square);
+  const int backward_end = stops.RayEnd(kLines[line].backward, square);
+  return table.through[line][forward_end] - table.before[line][backward_end] - table.closeness[square];
+}
+
+struct Score {
+  int material = 0;
+  int positional = 0;
+};
+
+// The material and the targets of one side, measured from `table` (the
+// enemy king) and, for its pawns, from `pawn_table`.
+template <bool kWhite>
+Score ScoreSide(const Side& side, const Stops& stops, const ReferenceTable& table,
+                const ReferenceTable& pawn_table) {
+  Score score;
+  for (Bitboard b = side.rooks; b != 0; b &= b - 1) {
+    const int s = std::countr_zero(b);
+    score.material += 5;
+    score.positional += LineSum(table, stops, kFileLine, s) + LineSum(table, stops, kRankLine, s);
+  }
+  for (Bitboard b = side.bishops; b != 0; b &= b - 1) {
+    const int s = std::countr_zero(b);
+    score.material += 3;
+    score.positional += LineSum(table, stops, kDiagonalLine, s) + LineSum(table, stops, kAntiDiagonalLine, s);
+  }
+  for (Bitboard b = side.queens; b != 0; b &= b - 1) {
+    const int s = std::countr_zero(b);
+    score.material += 9;
+    score.positional += LineSum(table, stops, kFileLine, s) + LineSum(table, stops, kRankLine, s) +
+                        LineSum(table, stops, kDiagonalLine, s) + LineSum(table, stops, kAntiDiagonalLine, s);
+  }
+  for (Bitboard b = side.knights; b != 0; b &= b - 1) {
+    score.material += 3;
+    score.positional += table.knight[std::countr_zero(b)];
+  }
+  for (Bitboard b = side.kings; b != 0; b &= b - 1) score.positional += table.king[std::countr_zero(b)];
+  for (Bitboard b = side.pawns; b != 0; b &= b - 1) {
+    score.material += 1;
+    score.positional += kWhite ? pawn_table.white_pawn[std::countr_zero(b)]
+                               : pawn_table.black_pawn[std::countr_zero(b)];
+  }
+  return score;
+}
 
 // A king's file or rank as a reference index. Only a board without that king
 // (which no leaf is) leaves anything but 1..8, or 0 at the start.
 int ReferenceIndex(i16 index) { return index >= 0 && index <= 8 ? index : 0; }
 
-// Sum of the closeness to `closeness`'s reference over the targets of a
-// sliding piece on `square`: each ray up to and including its first occupied
-// square, of either colour. `last` := the last target, if any.
-inline int RayTargets(const unsigned char* squares, DirectionRun rays, int square,
-                      const std::array<std::int8_t, kSquares>& closeness, int& last) {
-  int sum = 0;
-  for (int d = rays.first; d < rays.first + rays.count; ++d) {
-    const int steps = kStepsToEdge[d][square];
-    if (steps == 0) continue;
-    int target = square;
-    for (int n = steps; n > 0; --n) {
-      target += kStepOffset[d];
-      sum += closeness[target];
-      if (squares[target] != 0) break;
-    }
-    last = target;
+// The last square the rule scores, as it would leave TargetFile, TargetRank:
+// the last target of the last piece in scan order that has any. Every piece
+// has one except a pawn on its last rank.
+int LastTarget(const Pieces& pieces, const Stops& stops) {
+  const Bitboard scoring = pieces.occupied & ~(pieces.white.pawns & kRank8) & ~(pieces.black.pawns & kRank1);
+  if (scoring == 0) return -1;
+  const int square = 63 - std::countl_zero(scoring);
+  const Bitboard at = Mask(square);
+  if (((pieces.white.kings | pieces.black.kings) & at) != 0) return kKingLastTarget[square];
+  if (((pieces.white.knights | pieces.black.knights) & at) != 0) return kKnightLastTarget[square];
+  if ((pieces.white.pawns & at) != 0) return kWhitePawnLastTarget[square];
+  if ((pieces.black.pawns & at) != 0) return kBlackPawnLastTarget[square];
+  // A sliding piece: its last ray that has a square, in the rule's order.
+  const bool straight = ((pieces.white.bishops | pieces.black.bishops) & at) == 0;
+  const bool diagonal = ((pieces.white.rooks | pieces.black.rooks) & at) == 0;
+  for (int d = 7; d >= 0; --d) {
+    const bool is_diagonal = d >= kUpRight;
+    if ((is_diagonal && !diagonal) || (!is_diagonal && !straight)) continue;
+    if ((kEdge[d] & at) == 0) return stops.RayEnd(d, square);
   }
-  return sum;
-}
-
-// LeafMaterial := the sum of the weights on Ply2Board, visiting a1, a2, ...,
-// a8, b1, ..., h8; also sets the two kings' squares. Every square is read
-// (an empty one weighs 0), which costs less than testing each for a piece.
-void ScanMaterial() {
-  constexpr unsigned kWhiteKingBits = BitsOf("rb"), kBlackKingBits = BitsOf("rn");
-  const unsigned char* squares = Squares(state.Ply2Board);
-  int material = 0;
-  int white_king = -1, black_king = -1;
-  for (int square = SquareIndex(1, 1); square <= SquareIndex(8, 8); ++square) {
-    const unsigned bits = squares[square];
-    material += kRules[bits].weight;
-    white_king = bits == kWhiteKingBits ? square : white_king;
-    black_king = bits == kBlackKingBits ? square : black_king;
-  }
-  if (white_king >= 0) {
-    state.WhiteKingFile = static_cast<i16>(FileOf(white_king));
-    state.WhiteKingRank = static_cast<i16>(RankOf(white_king));
-  }
-  if (black_king >= 0) {
-    state.BlackKingFile = static_cast<i16>(FileOf(black_king));
-    state.BlackKingRank = static_cast<i16>(RankOf(black_king));
-  }
-  state.LeafMaterial = static_cast<i16>(material);
-}
-
-// LeafPositional := White's targets' closeness to the Black king minus
-// Black's to the White king, visiting the pieces in the material scan's
-// order; TargetFile, TargetRank := the last target. Each target adds exactly
-// what ScoreWhiteTarget or ScoreBlackTarget would (a pawn's measured from its
-// back-rank square).
-void ScanTargets() {
-  const unsigned char* squares = Squares(state.Ply2Board);
-  const int wk_file = ReferenceIndex(state.WhiteKingFile);
-  const int bk_file = ReferenceIndex(state.BlackKingFile);
-  const int references[4] = {
-      SquareIndex(bk_file, ReferenceIndex(state.BlackKingRank)),  // kBlackKing
-      SquareIndex(bk_file, 8),                                    // kBlackBackRank
-      SquareIndex(wk_file, ReferenceIndex(state.WhiteKingRank)),  // kWhiteKing
-      SquareIndex(wk_file, 1),                                    // kWhiteBackRank
-  };
-  int positional = 0;
-  int last = 0;
-  ForEachPiece(squares, [&](int square, unsigned bits) {
-    const PieceRule& rule = kRules[bits];
-    const int reference = references[rule.reference];
-    int sum;
-    if (rule.one_square != nullptr) {
-      sum = rule.one_square->sum[reference][square];
-      const int target = rule.one_square->last_target[square];
-      last = target != 0 ? target : last;
-    } else {
-      sum = RayTargets(squares, rule.rays, square, kCloseness[reference], last);
-    }
-    positional += rule.sign * sum;
-  });
-  state.LeafPositional = static_cast<i16>(positional);
-  if (last != 0) {
-    state.TargetFile = static_cast<i16>(FileOf(last));
-    state.TargetRank = static_cast<i16>(RankOf(last));
-  }
+  return -1;
 }
 
 }  // namespace
 
-// 14 on the reference square and 14 - d on its diagonals; elsewhere the value
-// falls by one for every file and every rank of distance.
 int KingProximity(int reference_file, int reference_rank, int target_file, int target_rank) {
   return Closeness(Distance(reference_file, target_file), Distance(reference_rank, target_rank));
 }
 
-// LeafPositional += closeness of (TargetFile, TargetRank) to the Black king.
 void ScoreWhiteTarget() {
   state.LeafPositional = static_cast<i16>(
       state.LeafPositional + KingProximity(state.BlackKingFile, state.BlackKingRank,
                                            state.TargetFile, state.TargetRank));
 }
 
-// LeafPositional -= closeness of (TargetFile, TargetRank) to the White king.
 void ScoreBlackTarget() {
   state.LeafPositional = static_cast<i16>(
       state.LeafPositional - KingProximity(state.WhiteKingFile, state.WhiteKingRank,
                                            state.TargetFile, state.TargetRank));
 }
 
-// Scores Ply2Board into LeafMaterial and LeafPositional, lowers
-// (BestMaterial, BestPositional) to the leaf's pair when that is strictly
-// lower (material first, signed), then redraws the statistics panel.
 void EvaluateLeaf() {
-  state.LeafMaterial = 0;
-  state.LeafPositional = 0;
-  ScanMaterial();
-  ScanTargets();
+  const Pieces pieces = ReadPieces(state.Ply2Board);
+  // A king the scan finds is the last of its colour in scan order; a king
+  // that is missing leaves the square found before.
+  if (pieces.white.kings != 0) {
+    const int square = 63 - std::countl_zero(pieces.white.kings);
+    state.WhiteKingFile = static_cast<i16>(FileOfBit(square));
+    state.WhiteKingRank = static_cast<i16>(RankOfBit(square));
+  }
+  if (pieces.black.kings != 0) {
+    const int square = 63 - std::countl_zero(pieces.black.kings);
+    state.BlackKingFile = static_cast<i16>(FileOfBit(square));
+    state.BlackKingRank = static_cast<i16>(RankOfBit(square));
+  }
+  const int wk_file = ReferenceIndex(state.WhiteKingFile), bk_file = ReferenceIndex(state.BlackKingFile);
+  const ReferenceTable& black_king = kReferenceTables[SquareIndex(bk_file, ReferenceIndex(state.BlackKingRank))];
+  const ReferenceTable& black_back_rank = kReferenceTables[SquareIndex(bk_file, 8)];
+  const ReferenceTable& white_king = kReferenceTables[SquareIndex(wk_file, ReferenceIndex(state.WhiteKingRank))];
+  const ReferenceTable& white_back_rank = kReferenceTables[SquareIndex(wk_file, 1)];
+
+  const Stops stops(pieces.occupied);
+  const Score white = ScoreSide<true>(pieces.white, stops, black_king, black_back_rank);
+  const Score black = ScoreSide<false>(pieces.black, stops, white_king, white_back_rank);
+  state.LeafMaterial = static_cast<i16>(white.material - black.material);
+  state.LeafPositional = static_cast<i16>(white.positional - black.positional);
+  const int last = LastTarget(pieces, stops);
+  if (last >= 0) {
+    state.TargetFile = static_cast<i16>(FileOfBit(last));
+    state.TargetRank = static_cast<i16>(RankOfBit(last));
+  }
+
   if (state.LeafMaterial < state.BestMaterial ||
       (state.LeafMaterial == state.BestMaterial && state.LeafPositional < state.BestPositional)) {
     state.BestMaterial = state.LeafMaterial;

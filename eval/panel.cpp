@@ -1,8 +1,12 @@
-// The statistics panel beside the board, redrawn into the screen model after
-// every leaf of White's search. The terminal is brought up to date only at
-// the rate the console layer's Idle allows.
+// The panel's figures are taken at every leaf, but its text is written into
+// the screen model only when something looks at the model (a frame, a line
+// read, a test), through the screen's deferred writer. What the model then
+// holds is what writing the panel at every leaf would have left: the labels,
+// the bar of the latest leaf, and on each number row every earlier number
+// whose last digits a shorter later one leaves showing.
 #include "eval/panel.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -25,7 +29,13 @@ static_assert(kPositionsLabel.size() == 24 && kMaterialLabel.size() == 24 &&
               kPositionalLabel.size() == 24 && kBarLabel.size() == 24 &&
               kMoveTimeLabel.size() == 24 && kTotalTimeLabel.size() == 24);
 
+constexpr int kPositionsRow = 5;
+constexpr int kMaterialRow = 7;
+constexpr int kPositionalRow = 8;
 constexpr int kBarRow = 10;
+constexpr int kMoveTimeRow = 12;
+constexpr int kTotalTimeRow = 13;
+constexpr int kValueColumn = kLabelColumn + 24;
 constexpr int kBarColumn = 50;                                // the first mark
 constexpr int kBarRoom = console::kColumns - kBarColumn + 1;  // columns 50..80
 constexpr double kPointsPerMark = 40.0;
@@ -64,57 +74,95 @@ i16 RoundedSeconds(float seconds) {
   return static_cast<i16>(whole);
 }
 
-}  // namespace
+// Cells PrintInteger(value) covers: the sign place, the digits, a blank.
+int IntegerCells(int value) {
+  unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  int cells = 3;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++cells;
+  }
+  return cells;
+}
 
-// Rows 5 to 13 from column 25: counts this leaf in PositionsAnalysed, shows
-// it, the running pair (BestMaterial, BestPositional) and its bar, and the
-// times; MoveSeconds := clock - MoveStartTime. Numbers overwrite only their
-// own cells, so a shorter number leaves a longer one's last digits.
-void ShowSearchStatistics() {
-  using namespace console;
+// The numbers one row has been given since its text was last written, as
+// far as they still show: each is wider than the one after it and the last
+// is the latest, since a number covers every earlier one that is no wider.
+class NumberRow {
+ public:
+  void Add(int value) {
+    const int cells = IntegerCells(value);
+    while (size_ > 0 && numbers_[size_ - 1].cells <= cells) --size_;
+    numbers_[size_++] = {value, cells};
+  }
+  int Latest() const { return numbers_[size_ - 1].value; }
 
-  Locate(5, kLabelColumn);
-  ++state.PositionsAnalysed;
-  Print(kPositionsLabel);
-  PrintInteger(state.PositionsAnalysed);
-  PrintLine();
+  // The label, then the numbers from the widest to the latest, each one
+  // followed by `suffix` as the panel prints it.
+  void Write(console::Screen& screen, int row, std::string_view label, std::string_view suffix) {
+    screen.Locate(row, kLabelColumn);
+    screen.Print(label);
+    for (int i = 0; i < size_; ++i) {
+      screen.Locate(row, kValueColumn);
+      screen.PrintInteger(numbers_[i].value);
+      screen.Print(suffix);
+    }
+    size_ = 0;
+  }
 
-  Locate(7, kLabelColumn);
-  Print(kMaterialLabel);
-  PrintInteger(state.BestMaterial);
-  PrintLine();
+ private:
+  struct Number {
+    int value;
+    int cells;
+  };
+  std::array<Number, 12> numbers_{};  // widths 3 to 12, all different
+  int size_ = 0;
+};
 
-  Locate(8, kLabelColumn);
-  Print(kPositionalLabel);
-  PrintInteger(state.BestPositional);
-  PrintLine();
+// The figures of the leaves since the panel's text was last written.
+struct PendingPanel {
+  NumberRow positions, material, positional, move_time, total_time;
+};
+PendingPanel pending;
 
-  Locate(kBarRow, kLabelColumn);
-  PrintLine(kBarLabel);
-
-  Locate(12, kLabelColumn);
-  float elapsed = Clock() - state.MoveStartTime;
-  if (elapsed < 0.0F) elapsed += kSecondsPerDay;  // the search ran past midnight
-  state.MoveSeconds = RoundedSeconds(elapsed);
-  Print(kMoveTimeLabel);
-  PrintInteger(state.MoveSeconds);
-  PrintLine("s");
-
-  Locate(13, kLabelColumn);
-  Print(kTotalTimeLabel);
-  PrintInteger(SaturatedSeconds(state.MoveSeconds + state.TotalSeconds));
-  PrintLine("s");
+// Writes the panel as the latest leaf left it, rows in the order they are
+// printed, so the cursor ends where printing them leaves it.
+void WritePanel(console::Screen& screen) {
+  pending.positions.Write(screen, kPositionsRow, kPositionsLabel, "");
+  const int best_positional = pending.positional.Latest();
+  pending.material.Write(screen, kMaterialRow, kMaterialLabel, "");
+  pending.positional.Write(screen, kPositionalRow, kPositionalLabel, "");
+  screen.Locate(kBarRow, kLabelColumn);
+  screen.Print(kBarLabel);
+  pending.move_time.Write(screen, kMoveTimeRow, kMoveTimeLabel, "s");
+  pending.total_time.Write(screen, kTotalTimeRow, kTotalTimeLabel, "s");
 
   // One mark per 40 points, rounded like the seconds; the bar stops at the
   // row's end and the rest of the row is blanked, which removes any longer
   // earlier bar.
-  const long marks = std::lrint(std::fabs(state.BestPositional / kPointsPerMark));
+  const long marks = std::lrint(std::fabs(best_positional / kPointsPerMark));
   const int shown = marks < kBarRoom ? static_cast<int>(marks) : kBarRoom;
-  const BarCells& bar = state.BestPositional < 0 ? kMinusBar : kPlusBar;
-  Locate(kBarRow, kBarColumn);
-  Print(std::string_view(bar.cells + (kBarRoom - shown), kBarRoom));
+  const BarCells& bar = best_positional < 0 ? kMinusBar : kPlusBar;
+  screen.Locate(kBarRow, kBarColumn);
+  screen.Print(std::string_view(bar.cells + (kBarRoom - shown), kBarRoom));
+}
 
-  Idle();
+}  // namespace
+
+void ShowSearchStatistics() {
+  ++state.PositionsAnalysed;
+  float elapsed = console::Clock() - state.MoveStartTime;
+  if (elapsed < 0.0F) elapsed += kSecondsPerDay;  // the search ran past midnight
+  state.MoveSeconds = RoundedSeconds(elapsed);
+
+  pending.positions.Add(state.PositionsAnalysed);
+  pending.material.Add(state.BestMaterial);
+  pending.positional.Add(state.BestPositional);
+  pending.move_time.Add(state.MoveSeconds);
+  pending.total_time.Add(SaturatedSeconds(state.MoveSeconds + state.TotalSeconds));
+  console::TheScreen().Defer(WritePanel);
+
+  console::Idle();
 }
 
 }  // namespace chess
