@@ -666,9 +666,18 @@ void TerminalBackend::NewDay(std::time_t now) {
   }
 }
 
+// White's search reads the clock at every leaf, so a coarse clock is used
+// where there is one: it costs a few nanoseconds instead of some twenty, and
+// its resolution (a few milliseconds) is far below the whole seconds shown.
+#ifdef CLOCK_REALTIME_COARSE
+constexpr clockid_t kPanelClock = CLOCK_REALTIME_COARSE;
+#else
+constexpr clockid_t kPanelClock = CLOCK_REALTIME;
+#endif
+
 float TerminalBackend::SecondsSinceMidnight() {
   timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  clock_gettime(kPanelClock, &now);
   if (now.tv_sec < day_start_ || now.tv_sec >= next_day_start_) NewDay(now.tv_sec);
   const double seconds = static_cast<double>(now.tv_sec - day_start_) + static_cast<double>(now.tv_nsec) * 1e-9;
   const auto day_length = static_cast<float>(next_day_start_ - day_start_);

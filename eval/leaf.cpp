@@ -10,10 +10,13 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "eval/panel.h"
 #include "game/state.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace chess {
 
@@ -175,39 +178,56 @@ struct Pieces {
   Side white, black;
 };
 
-// One bit of every rank's code on a file, as the eight bits of that file.
-constexpr Bitboard FileBits(std::uint64_t ranks, int bit) {
-  return (((ranks >> bit) & kRank1) * 0x0102040810204080ULL) >> 56;
-}
+// A code is its kind in bits 0 to 2 (1 rook, 2 knight, 3 bishop, 4 queen,
+// 5 king, 6 pawn) and its colour in bit 3 (White) or bit 4 (Black).
+static_assert(PieceCode("tb").Bits() == (1 | PieceCode::kWhiteBit) &&
+              PieceCode("pn").Bits() == (6 | PieceCode::kBlackBit));
+constexpr int kCodeBits = 5;
 
-// The eight codes of a file, rank 1 in the lowest byte.
-inline std::uint64_t RanksOfFile(const unsigned char* ranks) {
-  std::uint64_t word;
-  std::memcpy(&word, ranks, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t swapped = 0;
-    for (int i = 0; i < 8; ++i) swapped |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
-    word = swapped;
+// bit[i]: the squares whose code has bit i set.
+struct CodePlanes {
+  std::array<Bitboard, kCodeBits> bit{};
+};
+
+#if defined(__SSE2__)
+// Two files at a time, sixteen codes in one register: shifting each code's
+// bit i to its byte's top bit lets one instruction collect it from all
+// sixteen.
+CodePlanes ReadCodePlanes(const unsigned char* squares) {
+  CodePlanes planes;
+  for (int pair = 0; pair < 4; ++pair) {
+    const auto* first = reinterpret_cast<const __m128i*>(squares + SquareIndex(2 * pair + 1, 1));
+    const auto* second = reinterpret_cast<const __m128i*>(squares + SquareIndex(2 * pair + 2, 1));
+    const __m128i codes = _mm_unpacklo_epi64(_mm_loadl_epi64(first), _mm_loadl_epi64(second));
+    const int shift = 16 * pair;
+    planes.bit[0] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 7)))} << shift;
+    planes.bit[1] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 6)))} << shift;
+    planes.bit[2] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 5)))} << shift;
+    planes.bit[3] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 4)))} << shift;
+    planes.bit[4] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 3)))} << shift;
   }
-  return word;
+  return planes;
 }
-
-// The board's codes as bitboards. A code is its kind in bits 0 to 2
-// (1 rook, 2 knight, 3 bishop, 4 queen, 5 king, 6 pawn) and its colour in
-// bit 3 (White) or bit 4 (Black).
-Pieces ReadPieces(const Board& board) {
-  const auto* squares = reinterpret_cast<const unsigned char*>(&board);
-  Bitboard kind0 = 0, kind1 = 0, kind2 = 0, white = 0, black = 0;
+#else
+// One file at a time: a multiplication gathers one bit of each of its
+// eight codes into one byte.
+CodePlanes ReadCodePlanes(const unsigned char* squares) {
+  CodePlanes planes;
   for (int file = 1; file <= 8; ++file) {
-    const std::uint64_t word = RanksOfFile(squares + SquareIndex(file, 1));
-    const int shift = 8 * (file - 1);
-    kind0 |= FileBits(word, 0) << shift;
-    kind1 |= FileBits(word, 1) << shift;
-    kind2 |= FileBits(word, 2) << shift;
-    white |= FileBits(word, 3) << shift;
-    black |= FileBits(word, 4) << shift;
+    const unsigned char* codes = squares + SquareIndex(file, 1);
+    std::uint64_t word = 0;
+    for (int rank = 0; rank < 8; ++rank) word |= std::uint64_t{codes[rank]} << (8 * rank);
+    for (int i = 0; i < kCodeBits; ++i)
+      planes.bit[i] |= ((((word >> i) & kRank1) * 0x0102040810204080ULL) >> 56) << (8 * (file - 1));
   }
-  static_assert(PieceCode("tb").Bits() == (1 | PieceCode::kWhiteBit) && PieceCode("pn").Bits() == (6 | PieceCode::kBlackBit));
+  return planes;
+}
+#endif
+
+Pieces ReadPieces(const Board& board) {
+  const CodePlanes planes = ReadCodePlanes(reinterpret_cast<const unsigned char*>(&board));
+  const Bitboard kind0 = planes.bit[0], kind1 = planes.bit[1], kind2 = planes.bit[2];
+  const Bitboard white = planes.bit[3], black = planes.bit[4];
   const Bitboard rooks = kind0 & ~kind1 & ~kind2, knights = ~kind0 & kind1 & ~kind2;
   const Bitboard bishops = kind0 & kind1 & ~kind2, queens = ~kind0 & ~kind1 & kind2;
   const Bitboard kings = kind0 & ~kind1 & kind2, pawns = ~kind0 & kind1 & kind2;
