@@ -1,7 +1,10 @@
 // Leaf evaluation: material, the king-proximity attack map and the running
 // minimum. Expected values are worked out by hand or from the listed target
-// squares, and a brute-force model that asks "does this piece reach that
-// square?" for every pair of squares checks random positions.
+// squares; a brute-force model that asks "does this piece reach that
+// square?" for every pair of squares checks random positions; and the game's
+// fast scan is proven equal to the rule's plain statement (tests/support/
+// leaf_rule.h) on random boards and on the rare boards that random ones
+// seldom give.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "console/scripted.h"
 #include "eval/leaf.h"
 #include "game/state.h"
+#include "tests/support/leaf_rule.h"
 #include "tests/support/position.h"
 
 namespace chess {
@@ -352,6 +356,76 @@ TEST_F(LeafTest, PanelShowsTheRunningMinimumAfterTheLeaf) {
   EXPECT_EQ(screen.Text(5, 49, 3), " 2 ");
   EXPECT_EQ(screen.Text(7, 49, 3), "-1 ");
   EXPECT_EQ(screen.Text(8, 49, 4), "-20 ");
+}
+
+// ---- The fast scan against the plain rule --------------------------------
+
+// EvaluateLeaf and the plain rule on the same board from the same state.
+void ExpectFastEqualsPlain(const Board& board) {
+  auto reset = [&board] {
+    state.Ply2Board = board;
+    state.WhiteKingFile = state.WhiteKingRank = state.BlackKingFile = state.BlackKingRank = 0;
+    state.TargetFile = state.TargetRank = 0;
+    state.BestMaterial = 103;
+    state.BestPositional = 14336;
+  };
+  reset();
+  const testing::LeafFigures plain = testing::PlainLeafEvaluation();
+  reset();
+  EvaluateLeaf();
+  const testing::LeafFigures fast = testing::LeafFiguresOfState();
+  ASSERT_EQ(fast.material, plain.material) << testing::BoardFen(board);
+  ASSERT_EQ(fast.positional, plain.positional) << testing::BoardFen(board);
+  ASSERT_EQ(fast, plain) << "kings' or last target's square differ on " << testing::BoardFen(board);
+}
+
+TEST_F(LeafTest, FastScanEqualsThePlainRuleOnRandomBoards) {
+  std::mt19937 random(12);
+  for (int trial = 0; trial < 200'000; ++trial) {
+    ExpectFastEqualsPlain(testing::RandomLeafBoard(random));
+    if (HasFatalFailure()) return;
+  }
+}
+
+Board BoardOf(std::string_view placement) {
+  EXPECT_TRUE(testing::LoadFen(placement)) << placement;
+  return state.GameBoard;
+}
+
+TEST_F(LeafTest, FastScanEqualsThePlainRuleOnRareBoards) {
+  const char* const boards[] = {
+      "QQQQQQQQ/8/8/3k4/8/3K4/8/qqqqqqqq",       // eight queens a side
+      "4k3/8/8/QQQQQQQQ/qqqqqqqq/8/8/4K3",
+      "QQQQ1k2/QQQQ4/QQQQ4/QQQQ4/qqqq4/qqqq4/qqqq4/qqqq1K2",
+      "PPPPPPPP/8/8/3k4/3K4/8/8/pppppppp",       // pawns on their last ranks
+      "pppppppp/8/8/3k4/3K4/8/8/PPPPPPPP",       // and on the ranks behind them
+      "8/8/8/8/8/8/8/kK6", "8/8/8/3kK3/8/8/8/8",  // kings side by side
+      "8/8/8/8/8/8/1k6/K7", "7K/6k1/8/8/8/8/8/8",
+      "Rnnnnnnn/n7/n7/n7/n7/n7/nk6/RnnnnnnK",    // a piece on every square of a ray
+      "q6k/1B6/2B5/3B4/4B3/5B2/6B1/K6q",
+      "k7/8/8/3p4/2PQP3/3p4/8/7K",               // a queen boxed in at one step
+      "8/8/8/8/8/8/8/k6K", "K7/8/8/8/8/8/8/7k",  // kings in opposite corners
+  };
+  for (const char* placement : boards) {
+    ExpectFastEqualsPlain(BoardOf(placement));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(LeafTest, FastScanEqualsThePlainRuleForBothKingsAnywhere) {
+  // Every placement of the two kings among the same other pieces.
+  const Board others = BoardOf("8/1q4p1/8/3B4/5n2/2r5/1P4Q1/8");
+  for (int white = 0; white < 64; ++white)
+    for (int black = 0; black < 64; ++black) {
+      Board board = others;
+      PieceCode& white_square = board[white / 8 + 1][white % 8 + 1];
+      PieceCode& black_square = board[black / 8 + 1][black % 8 + 1];
+      if (white == black || !white_square.IsEmpty() || !black_square.IsEmpty()) continue;
+      white_square = "rb";
+      black_square = "rn";
+      ExpectFastEqualsPlain(board);
+      if (HasFatalFailure()) return;
+    }
 }
 
 // ---- Brute-force model ---------------------------------------------------

@@ -1,14 +1,21 @@
 // The statistics panel: what each row shows and where, the bar, the clock's
-// midnight wrap and the limits of the 16-bit seconds.
+// midnight wrap and the limits of the 16-bit seconds; the screen's deferred
+// writing, and the panel written that way equal, cell for cell, to the panel
+// printed in full at every leaf.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/scripted.h"
 #include "eval/panel.h"
+#include "game/cycle.h"
 #include "game/state.h"
+#include "movegen/generators.h"
+#include "tests/support/position.h"
 
 namespace chess {
 namespace {
@@ -206,6 +213,172 @@ TEST_F(PanelTest, TerminationRequestEndsTheSearchAfterTheRedraw) {
   EXPECT_THROW(Show(4, 80), console::ProgramExit);
   EXPECT_EQ(Screen().Text(7, 49, 3), " 4 ");
   EXPECT_EQ(Screen().Text(10, 50, 3), "++ ");
+}
+
+// ---- Deferred writing ------------------------------------------------------
+
+int writes = 0;
+
+// Text owed at (3, 3), leaving the cursor after it.
+void WriteOwed(console::Screen& screen) {
+  ++writes;
+  screen.Locate(3, 3);
+  screen.Print("W");
+}
+
+TEST(ScreenDeferral, OwedTextIsWrittenOnceBeforeAnyLookOrChange) {
+  struct Case {
+    const char* what;
+    void (*look)(console::Screen&);
+  };
+  const Case cases[] = {
+      {"At", [](console::Screen& s) { (void)s.At(1, 1); }},
+      {"Text", [](console::Screen& s) { (void)s.Text(1, 1, 2); }},
+      {"RowText", [](console::Screen& s) { (void)s.RowText(9); }},
+      {"CursorRow", [](console::Screen& s) { (void)s.CursorRow(); }},
+      {"CursorColumn", [](console::Screen& s) { (void)s.CursorColumn(); }},
+      {"Colour", [](console::Screen& s) { (void)s.Colour(); }},
+      {"Beeps", [](console::Screen& s) { (void)s.Beeps(); }},
+      {"a copy", [](console::Screen& s) { const console::Screen copy = s; (void)copy; }},
+      {"an assignment from it", [](console::Screen& s) { console::Screen other; other = s; }},
+      {"an assignment to it", [](console::Screen& s) { s = console::Screen{}; }},
+      {"Clear", [](console::Screen& s) { s.Clear(); }},
+      {"Locate", [](console::Screen& s) { s.Locate(2, 2); }},
+      {"SetColour", [](console::Screen& s) { s.SetColour(4); }},
+      {"Print", [](console::Screen& s) { s.Print("x"); }},
+      {"PrintLine", [](console::Screen& s) { s.PrintLine(); }},
+      {"PrintInteger", [](console::Screen& s) { s.PrintInteger(7); }},
+      {"NextZone", [](console::Screen& s) { s.NextZone(); }},
+      {"Beep", [](console::Screen& s) { s.Beep(); }},
+      {"RecordEcho", [](console::Screen& s) { s.RecordEcho("e7e5"); }},
+  };
+  for (const Case& c : cases) {
+    console::Screen screen;
+    writes = 0;
+    screen.Defer(WriteOwed);
+    EXPECT_EQ(writes, 0) << c.what;
+    c.look(screen);
+    EXPECT_EQ(writes, 1) << c.what;
+    (void)screen.At(3, 3);
+    EXPECT_EQ(writes, 1) << c.what << ": written twice";
+  }
+}
+
+TEST(ScreenDeferral, WhatFollowsGoesOnFromWhereTheOwedTextLeftTheCursor) {
+  console::Screen screen;
+  screen.Defer(WriteOwed);
+  screen.Print("Y");
+  EXPECT_EQ(screen.Text(3, 3, 2), "WY");
+  // A copy holds the owed text; the original owes nothing more.
+  screen.Defer(WriteOwed);
+  writes = 0;
+  const console::Screen copy = screen;
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(copy.Text(3, 3, 2), "WY");
+  EXPECT_EQ(copy.CursorColumn(), 4);
+}
+
+// ---- The panel written lazily against the panel printed at every leaf -----
+
+// The panel printed in full, as the game printed it at every leaf before its
+// text was deferred: the rule that the deferred writing must equal.
+void PrintPanelInFull(console::Screen& screen) {
+  screen.Locate(5, 25);
+  screen.Print("ANALIZED POSITIONS    : ");
+  screen.PrintInteger(state.PositionsAnalysed);
+  screen.PrintLine();
+  screen.Locate(7, 25);
+  screen.Print("MATERIAL DIFFERENCE   : ");
+  screen.PrintInteger(state.BestMaterial);
+  screen.PrintLine();
+  screen.Locate(8, 25);
+  screen.Print("POSITIONAL DIFFERENCE : ");
+  screen.PrintInteger(state.BestPositional);
+  screen.PrintLine();
+  screen.Locate(10, 25);
+  screen.PrintLine("POSITIONAL HEURISTICS : ");
+  screen.Locate(12, 25);
+  screen.Print("ELAPSED MOVE TIME     : ");
+  screen.PrintInteger(state.MoveSeconds);
+  screen.PrintLine("s");
+  screen.Locate(13, 25);
+  screen.Print("TOTAL ELAPSED TIME    : ");
+  screen.PrintInteger(std::min(32767, state.MoveSeconds + state.TotalSeconds));
+  screen.PrintLine("s");
+  const long marks = std::min(31L, std::lrint(std::fabs(state.BestPositional / 40.0)));
+  screen.Locate(10, 50);
+  screen.Print(Bar(static_cast<int>(marks), state.BestPositional < 0 ? '-' : '+'));
+}
+
+void ExpectSameScreen(const console::Screen& lazy, const console::Screen& full, const std::string& where) {
+  for (int row = 1; row <= console::kRows; ++row)
+    for (int column = 1; column <= console::kColumns; ++column)
+      ASSERT_EQ(lazy.At(row, column), full.At(row, column))
+          << where << ": row " << row << ", column " << column << "\n  lazy: " << lazy.RowText(row)
+          << "\n  full: " << full.RowText(row);
+  ASSERT_EQ(lazy.CursorRow(), full.CursorRow()) << where;
+  ASSERT_EQ(lazy.CursorColumn(), full.CursorColumn()) << where;
+  ASSERT_EQ(lazy.Colour(), full.Colour()) << where;
+}
+
+// Prints the full panel into its own copy of the screen after every leaf,
+// and every `period` leaves (0: never) looks at the game's screen and
+// compares the two. Its clock runs 0.37 s per leaf from 86,390 s, so the
+// seconds grow by digits and pass midnight during a search.
+class FullPanelAlongside final : public console::Backend {
+ public:
+  explicit FullPanelAlongside(int period) : period_(period) {}
+  void Start(const console::Screen& screen) { full_ = screen; }
+  const console::Screen& Full() const { return full_; }
+  int Looks() const { return looks_; }
+
+  void Present(const console::Screen&) override {}
+  bool ReadLine(console::Screen&, std::string&) override { return false; }
+  float SecondsSinceMidnight() override {
+    return static_cast<float>(std::fmod(86'390.0 + 0.37 * static_cast<double>(leaves_), 86'400.0));
+  }
+  void Idle(const console::Screen& screen) override {
+    ++leaves_;
+    PrintPanelInFull(full_);
+    if (period_ != 0 && leaves_ % period_ == 0) {
+      ++looks_;
+      ExpectSameScreen(screen, full_, "leaf " + std::to_string(leaves_));
+    }
+  }
+
+ private:
+  int period_;
+  long leaves_ = 0;
+  int looks_ = 0;
+  console::Screen full_;
+};
+
+TEST(LazyPanel, EqualsThePanelPrintedAtEveryLeafMidSearchAndAfter) {
+  const char* const positions[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "qqqq1k2/8/8/8/8/8/8/QQQQ1K2 w - - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  for (const char* fen : positions)
+    for (int period : {1, 7, 97, 0}) {
+      SCOPED_TRACE(std::string(fen) + ", a look every " + std::to_string(period) + " leaves");
+      state = GameState{};
+      FullPanelAlongside backend(period);
+      console::UseBackend(backend);
+      ASSERT_TRUE(testing::LoadFen(fen));
+      state.TotalSeconds = 32'500;  // the total reaches its 16-bit limit during the search
+      PrepareWhiteSearch();
+      console::SetColour(11);
+      backend.Start(console::TheScreen());
+      GenerateWhiteMoves();
+      ASSERT_FALSE(::testing::Test::HasFatalFailure());
+      ASSERT_GT(state.PositionsAnalysed, 190);
+      if (period != 0) {
+        EXPECT_GE(backend.Looks(), 1);
+      }
+      ExpectSameScreen(console::TheScreen(), backend.Full(), "after the search");
+    }
+  state = GameState{};
 }
 
 }  // namespace
