@@ -1,0 +1,318 @@
+// White's reply beside a strong engine's depth-2 search, from the same
+// positions, interleaved in one run. The real game runs on an 80x25
+// pseudo-terminal; Stockfish (when it is installed) chooses each of Black's
+// moves, which the driver types into the game, and is then asked
+// `position ... moves ...` and `go depth 2` from the position the game has
+// just searched. Timed for the game: from the typed line's end until the
+// last byte of White's reply (the screen fully drawn, the prompt shown) has
+// arrived; for Stockfish: from the `go` until its `bestmove` line has
+// arrived. Run it on one core, e.g.
+//   taskset -c 3 build/bench/chess_vs_stockfish [black moves, default 24] [rounds, default 3]
+// so that the game and Stockfish (started by it) share that core.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/vt.h"
+
+namespace {
+
+std::int64_t Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+constexpr std::int64_t kMillisecond = 1'000'000;
+// The game's reply has arrived when the terminal has been quiet this long.
+constexpr std::int64_t kQuiet = 30 * kMillisecond;
+
+std::string FindStockfish() {
+  std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  path += ":/usr/games";
+  std::size_t begin = 0;
+  while (begin <= path.size()) {
+    const std::size_t end = std::min(path.find(':', begin), path.size());
+    const std::string candidate = path.substr(begin, end - begin) + "/stockfish";
+    if (end > begin && access(candidate.c_str(), X_OK) == 0) return candidate;
+    begin = end + 1;
+  }
+  return {};
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "chess_vs_stockfish: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Stockfish on two pipes, spoken to in UCI.
+class Engine {
+ public:
+  explicit Engine(const std::string& binary) {
+    int to_engine[2], from_engine[2];
+    if (pipe(to_engine) != 0 || pipe(from_engine) != 0) Fail("pipes for stockfish");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(to_engine[0], STDIN_FILENO);
+      dup2(from_engine[1], STDOUT_FILENO);
+      close(to_engine[1]);
+      close(from_engine[0]);
+      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(to_engine[0]);
+    close(from_engine[1]);
+    in_ = to_engine[1];
+    out_ = from_engine[0];
+    Send("uci\n");
+    WaitFor("uciok");
+    Send("setoption name Threads value 1\nucinewgame\nisready\n");
+    WaitFor("readyok");
+  }
+  ~Engine() {
+    Send("quit\n");
+    close(in_);
+    waitpid(pid_, nullptr, 0);
+    close(out_);
+  }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The best move at `depth` after `moves` from the start, and the time
+  // from the `go` until the answer (ns).
+  std::string BestMove(const std::string& moves, int depth, std::int64_t* took = nullptr) {
+    Send("position startpos moves " + moves + "\nisready\n");
+    WaitFor("readyok");
+    const std::int64_t start = Now();
+    Send("go depth " + std::to_string(depth) + "\n");
+    const std::string line = WaitFor("bestmove");
+    if (took != nullptr) *took = Now() - start;
+    const std::size_t space = line.find(' ');
+    const std::size_t end = line.find(' ', space + 1);
+    return line.substr(space + 1, end == std::string::npos ? std::string::npos : end - space - 1);
+  }
+
+ private:
+  void Send(const std::string& text) {
+    if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) Fail("writing to stockfish");
+  }
+  // Reads lines until one starts with `word`; returns it.
+  std::string WaitFor(std::string_view word) {
+    for (;;) {
+      const std::size_t newline = buffer_.find('\n');
+      if (newline != std::string::npos) {
+        std::string line = buffer_.substr(0, newline);
+        buffer_.erase(0, newline + 1);
+        if (line.rfind(word, 0) == 0) return line;
+        continue;
+      }
+      char chunk[4096];
+      const ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) Fail("stockfish stopped answering");
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  std::string buffer_;
+};
+
+// The game on the user's side of an 80x25 pseudo-terminal, its screen kept
+// by a terminal emulator.
+class Game {
+ public:
+  Game() {
+    user_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (user_ < 0 || grantpt(user_) != 0 || unlockpt(user_) != 0) Fail("pseudo-terminal");
+    const char* name = ptsname(user_);
+    if (name == nullptr) Fail("pseudo-terminal name");
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      const int terminal = open(name, O_RDWR);
+      if (terminal < 0) _exit(126);
+      ioctl(terminal, TIOCSCTTY, 0);
+      winsize size{};
+      size.ws_row = 25;
+      size.ws_col = 80;
+      ioctl(terminal, TIOCSWINSZ, &size);
+      dup2(terminal, STDIN_FILENO);
+      dup2(terminal, STDOUT_FILENO);
+      dup2(terminal, STDERR_FILENO);
+      if (terminal > STDERR_FILENO) close(terminal);
+      close(user_);
+      execl(CHESS_BINARY, CHESS_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Game() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(user_);
+  }
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Reads until the terminal has been quiet for kQuiet; returns when its
+  // last byte arrived (0: nothing arrived).
+  std::int64_t ReadUntilQuiet() {
+    std::int64_t last = 0;
+    char buffer[65536];
+    for (;;) {
+      pollfd output{user_, POLLIN, 0};
+      if (poll(&output, 1, static_cast<int>(kQuiet / kMillisecond)) <= 0) return last;
+      const ssize_t n = read(user_, buffer, sizeof buffer);
+      if (n <= 0) return last;
+      last = Now();
+      vt_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+  }
+
+  // Types a line; returns when its line end was written.
+  std::int64_t Type(const std::string& line) {
+    const std::string text = line + "\r";
+    if (write(user_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) Fail("typing a move");
+    return Now();
+  }
+
+  // White's move of `number` from the move line (" 2 .F3E5"), lower case;
+  // empty when the line shows another number.
+  std::string WhiteMove(int number) const {
+    const std::string row = vt_.RowText(16);
+    char head[16];
+    const int length = std::snprintf(head, sizeof head, " %d .", number);
+    if (length <= 0 || row.compare(0, static_cast<std::size_t>(length), head) != 0) return {};
+    std::string move = row.substr(static_cast<std::size_t>(length), 4);
+    for (char& ch : move) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return move;
+  }
+  std::string ResultLine() const { return vt_.RowText(18); }
+
+ private:
+  int user_ = -1;
+  pid_t pid_ = -1;
+  chess::testing::VtScreen vt_{25, 80};
+};
+
+// Just enough of the board to write the game's moves in UCI: a pawn that
+// reaches the last rank becomes a queen ("q"), castling and en passant move
+// the second piece.
+class UciBoard {
+ public:
+  UciBoard() {
+    const char* rows[8] = {"RNBQKBNR", "PPPPPPPP", "........", "........",
+                           "........", "........", "pppppppp", "rnbqkbnr"};
+    for (int rank = 0; rank < 8; ++rank)
+      for (int file = 0; file < 8; ++file) squares_[file][rank] = rows[rank][file];
+  }
+  // `move` as four characters "e7e5"; returns it in UCI.
+  std::string Play(const std::string& move) {
+    const int ff = move[0] - 'a', fr = move[1] - '1', tf = move[2] - 'a', tr = move[3] - '1';
+    const char piece = squares_[ff][fr];
+    std::string uci = move.substr(0, 4);
+    if ((piece == 'K' || piece == 'k') && std::abs(tf - ff) == 2) {
+      const int rook_from = tf > ff ? 7 : 0, rook_to = tf > ff ? 5 : 3;
+      squares_[rook_to][fr] = squares_[rook_from][fr];
+      squares_[rook_from][fr] = '.';
+    }
+    if ((piece == 'P' || piece == 'p') && ff != tf && squares_[tf][tr] == '.') squares_[tf][fr] = '.';
+    squares_[tf][tr] = piece;
+    squares_[ff][fr] = '.';
+    if (piece == 'P' && tr == 7) squares_[tf][tr] = 'Q', uci += 'q';
+    if (piece == 'p' && tr == 0) squares_[tf][tr] = 'q', uci += 'q';
+    return uci;
+  }
+
+ private:
+  char squares_[8][8];
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+struct Timings {
+  std::vector<double> game_ms, stockfish_ms;
+};
+
+// One game: `black_moves` of Black's moves, each followed by the game's
+// reply and Stockfish's search of the same position.
+void PlayRound(Engine& engine, int black_moves, Timings& timings) {
+  Game game;
+  if (game.ReadUntilQuiet() == 0) Fail("the game showed nothing");
+  UciBoard board;
+  std::string moves = board.Play(game.WhiteMove(1).empty() ? "g1f3" : game.WhiteMove(1));
+  for (int n = 2; n <= black_moves + 1; ++n) {
+    const std::string black = engine.BestMove(moves, 1);
+    if (black == "(none)") return;  // the game is over
+    moves += ' ';
+    moves += board.Play(black);
+    const std::int64_t typed = game.Type(black.substr(0, 4));
+    const std::int64_t drawn = game.ReadUntilQuiet();
+    const std::string white = game.WhiteMove(n);
+    if (white.empty()) {
+      const std::string result = game.ResultLine();
+      if (result.find("1 - 0") != std::string::npos || result.find(" - 1") != std::string::npos ||
+          result.find("1/2") != std::string::npos)
+        return;  // the game ended with Black's move
+      Fail("the game did not answer " + black + " with move " + std::to_string(n));
+    }
+    std::int64_t engine_took = 0;
+    engine.BestMove(moves, 2, &engine_took);
+    timings.game_ms.push_back(static_cast<double>(drawn - typed) / 1e6);
+    timings.stockfish_ms.push_back(static_cast<double>(engine_took) / 1e6);
+    moves += ' ';
+    moves += board.Play(white);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string stockfish = FindStockfish();
+  if (stockfish.empty()) {
+    std::printf("stockfish is not installed (apt-get install stockfish): side-by-side measurement skipped\n");
+    return 0;
+  }
+  const int black_moves = argc > 1 ? std::atoi(argv[1]) : 24;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  if (black_moves < 1 || rounds < 1) Fail("usage: chess_vs_stockfish [black moves] [rounds]");
+  signal(SIGPIPE, SIG_IGN);
+
+  Engine engine(stockfish);
+  Timings all;
+  for (int round = 1; round <= rounds; ++round) {
+    Timings timings;
+    PlayRound(engine, black_moves, timings);
+    if (timings.game_ms.empty()) Fail("no reply was measured");
+    std::printf("round %d: %zu replies, game median %.3f ms, stockfish depth 2 median %.3f ms, ratio %.2f\n", round,
+                timings.game_ms.size(), Median(timings.game_ms), Median(timings.stockfish_ms),
+                Median(timings.game_ms) / Median(timings.stockfish_ms));
+    all.game_ms.insert(all.game_ms.end(), timings.game_ms.begin(), timings.game_ms.end());
+    all.stockfish_ms.insert(all.stockfish_ms.end(), timings.stockfish_ms.begin(), timings.stockfish_ms.end());
+  }
+  const double game = Median(all.game_ms), engine_median = Median(all.stockfish_ms);
+  std::printf("game reply (line typed -> reply drawn, prompt shown): median %.3f ms, max %.3f ms\n", game,
+              *std::max_element(all.game_ms.begin(), all.game_ms.end()));
+  std::printf("stockfish go depth 2 (go -> bestmove):              median %.3f ms, max %.3f ms\n", engine_median,
+              *std::max_element(all.stockfish_ms.begin(), all.stockfish_ms.end()));
+  std::printf("ratio game / stockfish: %.2f over %zu replies\n", game / engine_median, all.game_ms.size());
+  return 0;
+}
