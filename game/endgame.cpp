@@ -25,15 +25,10 @@ void TestBlackEndOfGame() {
 }
 
 void TestDrawRules() {
-  int white = 0, black = 0, count = 0;
+  if (NeitherSideCanMate(state.GameBoard)) EndGame(kInsufficientMessage);
+  int count = 0;
   for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank) {
-      const PieceCode code = state.GameBoard[file][rank];
-      if (code.IsEmpty()) continue;
-      (code.IsWhite() ? white : black) += MatingWeight(code);
-      ++count;
-    }
-  if (white < kEnoughMaterial && black < kEnoughMaterial) EndGame(kInsufficientMessage);
+    for (int rank = 1; rank <= 8; ++rank) count += state.GameBoard[file][rank].IsEmpty() ? 0 : 1;
   if (count != state.PieceCount) {
     state.QuietMoves = 0;
     state.PieceCount = static_cast<i16>(count);

@@ -75,7 +75,7 @@ TEST_F(Search, InitialPositionCandidatesInOrderWithTheirPairs) {
   for (int k = 1; k <= 20; ++k) {
     EXPECT_EQ(state.CandMove[k], order[k - 1]);
     EXPECT_EQ(state.CandMaterial[k], 0);  // no reply captures anything
-    EXPECT_NE(state.CandPositional[k], kStartPositional);
+    EXPECT_NE(state.CandPositional[k], kMinimumStart.positional);
   }
   EXPECT_EQ(state.CandMove[21], 0);
 }
