@@ -25,7 +25,7 @@ inline TriedMove Passed(MoveKind kind, int step, int from_file, int from_rank, i
   return move;
 }
 
-// A move of steps 1 to 5 on a fresh copy: the piece moves, a pawn reaching
+// A move of steps 1 to 6 on a fresh copy: the piece moves, a pawn reaching
 // the last rank in steps 1 and 2 becomes a queen; then the king test.
 template <class S, class Action>
 inline void TryPieceMove(Action& action, int step, MoveKind kind, int from_file, int from_rank,
@@ -148,16 +148,8 @@ void RunGenerationPass(Action&& action) {
         }
       }
       if (pawn && rank == S::kStartRank && S::Source()[file][rank + S::kForward].IsEmpty() &&
-          S::Source()[file][rank + 2 * S::kForward].IsEmpty()) {
-        S::FreshCopy();
-        Board& trial = S::Trial();
-        trial[file][S::kDoubleRank] = trial[file][rank];
-        trial[file][rank] = "";
-        S::TestKing();
-        if (state.InCheck == "") {
-          action(Passed(MoveKind::kDoubleStep, 6, file, rank, file, S::kDoubleRank));
-        }
-      }
+          S::Source()[file][rank + 2 * S::kForward].IsEmpty())
+        TryPieceMove<S>(action, 6, MoveKind::kDoubleStep, file, rank, file, S::kDoubleRank);
       if (king) {
         TryCastling<S>(action, kCastlingA, S::CastleA(), MoveKind::kCastleA);
         TryCastling<S>(action, kCastlingH, S::CastleH(), MoveKind::kCastleH);
