@@ -21,7 +21,8 @@ class Decoding : public ::testing::TestWithParam<EntryCase> {};
 TEST_P(Decoding, LineGivesCode) {
   state = GameState{};
   state.MoveNumber = 3;
-  // Kept from an earlier entry in the old form; a mistyped line must not use them.
+  // The files of an earlier entry, b8c6; a line like x2y4 that names no
+  // file must not reuse them.
   state.EntryFromFile = 2;
   state.EntryToFile = 3;
   state.EntryText = GetParam().typed;
@@ -82,15 +83,6 @@ TEST_F(Entering, RefusedEntryLeavesTheGameAsItWas) {
   EXPECT_EQ(state.BlackCastleH, before.BlackCastleH);
   EXPECT_EQ(state.GameRecord[1].White, 7163);
   EXPECT_EQ(state.GameRecord[1].Black, 5878);  // the last attempt's code
-}
-
-TEST_F(Entering, AfterB8C6TheLineX2Y4NamesNoSquare) {
-  backend_.QueueLines({"b8c6", "x2y4"});
-  EnterBlackMove();
-  EXPECT_EQ(testing::At(state.GameBoard, "c6"), "cn");
-  state.EntryText = "x2y4";
-  DecodeEntryText();
-  EXPECT_EQ(state.MoveRequest, 204);
 }
 
 TEST_F(Entering, EndOfInputEndsTheProgram) {
