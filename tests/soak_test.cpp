@@ -94,17 +94,17 @@ struct Events {
 class SoakGame final : public console::Backend {
  public:
   // A game from the set-up, to be started with RunGame.
-  explicit SoakGame(std::uint32_t seed) : rng_(seed), position_(StartingPosition()) {}
+  static SoakGame FromSetUp(std::uint32_t seed) { return SoakGame(seed, StartingPosition()); }
 
   // A game from the loaded state, White to move in the cycle after
   // MoveNumber, to be continued with ContinueGame.
-  struct LoadedState {};
-  SoakGame(std::uint32_t seed, LoadedState)
-      : rng_(seed), position_(testing::ReferenceOfGame(true, state.GameRecord[state.MoveNumber].Black)) {
-    cycle_ = answered_ = state.MoveNumber;
-    black_move_ = state.GameRecord[cycle_].Black;
-    quiet_ = state.QuietMoves;
-    count_ = testing::Occupied(state.GameBoard);
+  static SoakGame FromLoadedState(std::uint32_t seed) {
+    SoakGame game(seed, testing::ReferenceOfGame(true, state.GameRecord[state.MoveNumber].Black));
+    game.cycle_ = game.answered_ = state.MoveNumber;
+    game.black_move_ = state.GameRecord[state.MoveNumber].Black;
+    game.quiet_ = state.QuietMoves;
+    game.count_ = testing::Occupied(state.GameBoard);
+    return game;
   }
 
   void Present(const console::Screen&) override {}
@@ -169,6 +169,8 @@ class SoakGame final : public console::Backend {
   }
 
  private:
+  SoakGame(std::uint32_t seed, const ReferencePosition& start) : rng_(seed), position_(start) {}
+
   [[noreturn]] static void Fail(const std::string& what) { throw SoakFailure(what); }
 
   // Top of cycle n: Black's move n - 1 has been played and the counter
@@ -349,8 +351,8 @@ TEST_P(Soak, RandomBlackAgainstTheGame) {
       ASSERT_TRUE(testing::LoadFen(c.fen));
       --state.MoveNumber;  // the cycle counts the record's move as its own
     }
-    SoakGame game = c.fen.empty() ? SoakGame(static_cast<std::uint32_t>(seed))
-                                  : SoakGame(static_cast<std::uint32_t>(seed), SoakGame::LoadedState{});
+    const auto game_seed = static_cast<std::uint32_t>(seed);
+    SoakGame game = c.fen.empty() ? SoakGame::FromSetUp(game_seed) : SoakGame::FromLoadedState(game_seed);
     console::UseBackend(game);
     try {
       game.CheckEnd(c.fen.empty() ? RunGame() : ContinueGame());
