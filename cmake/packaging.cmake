@@ -16,12 +16,18 @@ include(GNUInstallDirs)
 set(CHESS_DOC_SOURCE ${PROJECT_SOURCE_DIR}/doc)
 set(CHESS_DEB_STAGING ${PROJECT_BINARY_DIR}/deb)
 
-# The changelog's newest entry must be the project's version: a release that
-# forgot its changelog entry fails here rather than in lintian.
+# The changelog's newest entry and the man page's title line must name the
+# project's version: a release that forgot either fails here, not in the
+# package.
 file(STRINGS ${CHESS_DOC_SOURCE}/changelog changelog_head LIMIT_COUNT 1)
 if(NOT changelog_head MATCHES "^chess \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "doc/changelog begins with '${changelog_head}', "
                       "but the project's version is ${PROJECT_VERSION}: add an entry for it")
+endif()
+file(STRINGS ${CHESS_DOC_SOURCE}/chess.6 man_title REGEX "^\\.TH " LIMIT_COUNT 1)
+if(NOT man_title MATCHES " \"chess ${PROJECT_VERSION}\" ")
+  message(FATAL_ERROR "doc/chess.6's title line '${man_title}' does not name "
+                      "chess ${PROJECT_VERSION}, the project's version")
 endif()
 
 # The Debian copyright file carries the copyright line and the licence text
