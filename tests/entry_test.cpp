@@ -85,6 +85,18 @@ TEST_F(Entering, RefusedEntryLeavesTheGameAsItWas) {
   EXPECT_EQ(state.GameRecord[1].Black, 5878);  // the last attempt's code
 }
 
+TEST(EnteringPromotion, TheLastCharacterIsTheRankSoOnlyFourCharactersPromote) {
+  // a2a1q reads its "q" as the to-rank (code 1210) and is refused; a2a1 makes a queen.
+  ASSERT_TRUE(testing::LoadFen("4k3/8/8/8/8/8/p7/4K3 b - - 0 1"));
+  console::ScriptedBackend backend;
+  console::UseBackend(backend);
+  backend.QueueLines({"a2a1q", "a2a1"});
+  EnterBlackMove();
+  EXPECT_EQ(backend.Reads(), 2);
+  EXPECT_EQ(testing::At(state.GameBoard, "a1"), "dn");
+  EXPECT_EQ(testing::At(state.GameBoard, "a2"), "");
+}
+
 TEST_F(Entering, EndOfInputEndsTheProgram) {
   try {
     EnterBlackMove();

@@ -199,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MaterialCase{"4k3/8/8/8/8/8/8/2b1K1N1 w - - 0 1", true},   // knight against bishop
                       MaterialCase{"4k3/8/8/8/8/8/8/2B1K1N1 w - - 0 1", true},   // bishop and knight
                       MaterialCase{"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", true},   // two knights
+                      MaterialCase{"4k3/8/8/8/8/8/8/n1B1K1N1 w - - 0 1", true},  // bishop and knight against a knight
                       MaterialCase{"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", false},   // two bishops
                       MaterialCase{"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", false},     // a single pawn
                       MaterialCase{"4k3/p7/8/8/8/8/8/4K3 w - - 0 1", false},     // Black's pawn
