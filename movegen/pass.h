@@ -59,8 +59,8 @@ struct WhiteOnGameBoard {
   static constexpr PieceCode kPawn = "pb", kQueen = "db", kKing = "rb", kRook = "tb",
                              kKnight = "cb", kBishop = "ab", kEnemyPawn = "pn";
   static constexpr int kForward = +1, kStartRank = 2, kDoubleRank = 4, kLastRank = 8, kBackRank = 1;
-  // Step 1: forward; step 2: forward diagonals; step 3: right, backward,
-  // left; step 4: backward diagonals.
+  // The rays of steps 1 to 4, each in its fixed order; a pawn uses only
+  // steps 1 and 2, forward and its captures.
   static constexpr Direction kStep1[1] = {kUp};
   static constexpr Direction kStep2[2] = {kUpRight, kUpLeft};
   static constexpr Direction kStep3[3] = {kRight, kDown, kLeft};
@@ -84,7 +84,7 @@ struct BlackMover {
   static constexpr PieceCode kPawn = "pn", kQueen = "dn", kKing = "rn", kRook = "tn",
                              kKnight = "cn", kBishop = "an", kEnemyPawn = "pb";
   static constexpr int kForward = -1, kStartRank = 7, kDoubleRank = 5, kLastRank = 1, kBackRank = 8;
-  // Step 3 takes backward (up, for Black) first, then right and left.
+  // As White's, but forward is down; step 3 starts backward, then right.
   static constexpr Direction kStep1[1] = {kDown};
   static constexpr Direction kStep2[2] = {kDownRight, kDownLeft};
   static constexpr Direction kStep3[3] = {kUp, kRight, kLeft};

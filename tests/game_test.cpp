@@ -11,7 +11,7 @@
 #include "game/cycle.h"
 #include "game/endgame.h"
 #include "game/screen.h"
-#include "movegen/pass.h"
+#include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
 
 namespace chess {
@@ -33,8 +33,7 @@ class BlackPlayer final : public console::Backend {
     if (!script_.empty()) {
       line = script_[next_++ % script_.size()];
     } else {
-      std::vector<int> codes;
-      RunGenerationPass<BlackOnGameBoard>([&](const TriedMove& m) { codes.push_back(m.code); });
+      const std::vector<int> codes = testing::GeneratedBlackMoves();
       line = codes.empty() ? "" : testing::MoveText(codes.front());
     }
     screen.RecordEcho(line);

@@ -27,7 +27,7 @@
 #include "console/console.h"
 #include "game/cycle.h"
 #include "game/state.h"
-#include "movegen/pass.h"
+#include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
 
 namespace chess {
@@ -115,15 +115,9 @@ class GoldenGame final : public console::Backend {
   }
 
  private:
-  // A legal move by the game's own generator, uniformly; the scratch board
-  // and InCheck are put back so the game goes on as if nothing had looked.
+  // A legal move by the game's own generator, uniformly.
   int ChooseBlackMove() {
-    const Board ply1 = state.Ply1Board;
-    const Flag in_check = state.InCheck;
-    std::vector<int> moves;
-    RunGenerationPass<BlackOnGameBoard>([&moves](const TriedMove& move) { moves.push_back(move.code); });
-    state.Ply1Board = ply1;
-    state.InCheck = in_check;
+    const std::vector<int> moves = testing::GeneratedBlackMoves();
     if (moves.empty()) return 1111;  // refused; the game has already ended by then
     std::uniform_int_distribution<std::size_t> pick(0, moves.size() - 1);
     return moves[pick(rng_)];

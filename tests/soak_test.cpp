@@ -27,7 +27,7 @@
 #include "game/endgame.h"
 #include "game/screen.h"
 #include "game/state.h"
-#include "movegen/pass.h"
+#include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
 #include "tests/support/reference_rules.h"
 
@@ -295,15 +295,10 @@ class SoakGame final : public console::Backend {
   }
 
   // Black's moves by the game's own generator must be the rules' set; one of
-  // them is chosen uniformly. The scratch board and InCheck are put back, so
-  // the game goes on as if nothing had looked.
+  // them is chosen uniformly.
   void ChooseBlackMove() {
-    const Board ply1 = state.Ply1Board;
-    const Flag in_check = state.InCheck;
-    std::set<int> generated;
-    RunGenerationPass<BlackOnGameBoard>([&generated](const TriedMove& move) { generated.insert(move.code); });
-    state.Ply1Board = ply1;
-    state.InCheck = in_check;
+    const std::vector<int> moves = testing::GeneratedBlackMoves();
+    const std::set<int> generated(moves.begin(), moves.end());
     if (generated != black_moves_)
       Fail("Black's generated moves " + CodesText(generated) + "differ from the legal moves " + CodesText(black_moves_));
 
