@@ -32,28 +32,32 @@ constexpr Bitboard Mask(int bit) { return Bitboard{1} << bit; }
 constexpr int Distance(int a, int b) { return a < b ? b - a : a - b; }
 constexpr int Closeness(int dx, int dy) { return dx == dy ? 14 - dx : 14 - dx - dy; }
 
-struct Step {
-  int file;
-  int rank;
-};
-
-// The eight rays, in the order the rule visits them.
-enum RayDirection { kUp, kRight, kDown, kLeft, kUpRight, kUpLeft, kDownRight, kDownLeft };
-constexpr Step kRaySteps[8] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-constexpr Step kKnightSteps[8] = {{-2, 1}, {-1, 2}, {1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}};
+// A ray direction as its place in kLines (up, right, down, left, up-right,
+// up-left, down-right, down-left: the order the rule visits them).
+constexpr int LineIndex(Direction d) {
+  for (int i = 0; i < 8; ++i)
+    if (kLines[i].file == d.file && kLines[i].rank == d.rank) return i;
+  return -1;
+}
 
 // Whether a ray's squares have ever higher bits (so its first stop is its
 // lowest bit) or ever lower ones.
-constexpr bool RunsToHigherBits(int direction) {
-  return 8 * kRaySteps[direction].file + kRaySteps[direction].rank > 0;
-}
+constexpr bool RunsToHigherBits(int ray) { return 8 * kLines[ray].file + kLines[ray].rank > 0; }
 
 // A line through a square: a ray to higher bits and the opposite ray.
-struct Line {
-  RayDirection forward, backward;
+struct RayPair {
+  int forward, backward;
 };
-constexpr Line kLines[4] = {{kUp, kDown}, {kRight, kLeft}, {kUpRight, kDownLeft}, {kDownRight, kUpLeft}};
+constexpr RayPair kRayPairs[4] = {{LineIndex(kUp), LineIndex(kDown)},
+                                  {LineIndex(kRight), LineIndex(kLeft)},
+                                  {LineIndex(kUpRight), LineIndex(kDownLeft)},
+                                  {LineIndex(kDownRight), LineIndex(kUpLeft)}};
 constexpr int kFileLine = 0, kRankLine = 1, kDiagonalLine = 2, kAntiDiagonalLine = 3;
+
+// The targets one step away of a king, a knight and the two pawns, in the
+// rule's order.
+constexpr Direction kWhitePawnSteps[2] = {kUpRight, kUpLeft};
+constexpr Direction kBlackPawnSteps[2] = {kDownRight, kDownLeft};
 
 // The squares whose next step along a ray leaves the board.
 constexpr auto kEdge = [] {
@@ -61,7 +65,7 @@ constexpr auto kEdge = [] {
   for (int d = 0; d < 8; ++d)
     for (int file = 1; file <= 8; ++file)
       for (int rank = 1; rank <= 8; ++rank)
-        if (!OnBoard(file + kRaySteps[d].file, rank + kRaySteps[d].rank)) edge[d] |= Mask(BitOf(file, rank));
+        if (StepsToEdge(file, rank, kLines[d]) == 0) edge[d] |= Mask(BitOf(file, rank));
   return edge;
 }();
 
@@ -75,9 +79,8 @@ constexpr auto kRayMasks = [] {
     for (int file = 1; file <= 8; ++file)
       for (int rank = 1; rank <= 8; ++rank) {
         Bitboard ray = 0;
-        for (int f = file + kRaySteps[d].file, r = rank + kRaySteps[d].rank; OnBoard(f, r);
-             f += kRaySteps[d].file, r += kRaySteps[d].rank)
-          ray |= Mask(BitOf(f, r));
+        for (int n = 1; n <= StepsToEdge(file, rank, kLines[d]); ++n)
+          ray |= Mask(BitOf(file + n * kLines[d].file, rank + n * kLines[d].rank));
         rays[d][BitOf(file, rank)] = ray != 0 ? ray : Mask(BitOf(file, rank));
       }
   return rays;
@@ -99,13 +102,13 @@ struct ReferenceTable {
 // pawn): the sum of its targets' closeness, and its last target in the
 // rule's order (-1: none).
 template <std::size_t N>
-constexpr void AddOneStepTargets(std::array<std::int8_t, 64>& sums, const Step (&steps)[N], int first, int count,
+constexpr void AddOneStepTargets(std::array<std::int8_t, 64>& sums, const Direction (&steps)[N],
                                  int reference_file, int reference_rank) {
   for (int file = 1; file <= 8; ++file)
     for (int rank = 1; rank <= 8; ++rank) {
       int sum = 0;
-      for (int i = first; i < first + count; ++i) {
-        const int tf = file + steps[i].file, tr = rank + steps[i].rank;
+      for (const Direction step : steps) {
+        const int tf = file + step.file, tr = rank + step.rank;
         if (OnBoard(tf, tr)) sum += Closeness(Distance(reference_file, tf), Distance(reference_rank, tr));
       }
       sums[BitOf(file, rank)] = static_cast<std::int8_t>(sum);
@@ -113,14 +116,13 @@ constexpr void AddOneStepTargets(std::array<std::int8_t, 64>& sums, const Step (
 }
 
 template <std::size_t N>
-constexpr std::array<std::int8_t, 64> LastOneStepTarget(const Step (&steps)[N], int first, int count) {
+constexpr std::array<std::int8_t, 64> LastOneStepTarget(const Direction (&steps)[N]) {
   std::array<std::int8_t, 64> last{};
   for (int file = 1; file <= 8; ++file)
     for (int rank = 1; rank <= 8; ++rank) {
       int target = -1;
-      for (int i = first; i < first + count; ++i)
-        if (OnBoard(file + steps[i].file, rank + steps[i].rank))
-          target = BitOf(file + steps[i].file, rank + steps[i].rank);
+      for (const Direction step : steps)
+        if (OnBoard(file + step.file, rank + step.rank)) target = BitOf(file + step.file, rank + step.rank);
       last[BitOf(file, rank)] = static_cast<std::int8_t>(target);
     }
   return last;
@@ -137,7 +139,7 @@ constexpr ReferenceTable MakeReferenceTable(int reference) {
     table.closeness[bit] =
         static_cast<std::int8_t>(Closeness(Distance(rf, FileOfBit(bit)), Distance(rr, RankOfBit(bit))));
   for (int line = 0; line < 4; ++line) {
-    const Step back = kRaySteps[kLines[line].backward];
+    const Direction back = kLines[kRayPairs[line].backward];
     for (int bit = 0; bit < 64; ++bit) {
       int sum = 0;
       for (int f = FileOfBit(bit) + back.file, r = RankOfBit(bit) + back.rank; OnBoard(f, r);
@@ -147,10 +149,10 @@ constexpr ReferenceTable MakeReferenceTable(int reference) {
       table.through[line][bit] = static_cast<std::int8_t>(sum + table.closeness[bit]);
     }
   }
-  AddOneStepTargets(table.king, kRaySteps, 0, 8, rf, rr);
-  AddOneStepTargets(table.knight, kKnightSteps, 0, 8, rf, rr);
-  AddOneStepTargets(table.white_pawn, kRaySteps, kUpRight, 2, rf, rr);
-  AddOneStepTargets(table.black_pawn, kRaySteps, kDownRight, 2, rf, rr);
+  AddOneStepTargets(table.king, kLines, rf, rr);
+  AddOneStepTargets(table.knight, kKnightJumps, rf, rr);
+  AddOneStepTargets(table.white_pawn, kWhitePawnSteps, rf, rr);
+  AddOneStepTargets(table.black_pawn, kBlackPawnSteps, rf, rr);
   return table;
 }
 
@@ -160,10 +162,10 @@ constexpr auto kReferenceTables = [] {
   return tables;
 }();
 
-constexpr auto kKingLastTarget = LastOneStepTarget(kRaySteps, 0, 8);
-constexpr auto kKnightLastTarget = LastOneStepTarget(kKnightSteps, 0, 8);
-constexpr auto kWhitePawnLastTarget = LastOneStepTarget(kRaySteps, kUpRight, 2);
-constexpr auto kBlackPawnLastTarget = LastOneStepTarget(kRaySteps, kDownRight, 2);
+constexpr auto kKingLastTarget = LastOneStepTarget(kLines);
+constexpr auto kKnightLastTarget = LastOneStepTarget(kKnightJumps);
+constexpr auto kWhitePawnLastTarget = LastOneStepTarget(kWhitePawnSteps);
+constexpr auto kBlackPawnLastTarget = LastOneStepTarget(kBlackPawnSteps);
 
 constexpr Bitboard kRank1 = 0x0101010101010101ULL;
 constexpr Bitboard kRank8 = kRank1 << 7;
@@ -252,8 +254,8 @@ struct Stops {
 // What a sliding piece on `square` adds along one line: the closeness of
 // every square of both rays up to and including their first stop.
 inline int LineSum(const ReferenceTable& table, const Stops& stops, int line, int square) {
-  const int forward_end = stops.RayEnd(kLines[line].forward, square);
-  const int backward_end = stops.RayEnd(kLines[line].backward, square);
+  const int forward_end = stops.RayEnd(kRayPairs[line].forward, square);
+  const int backward_end = stops.RayEnd(kRayPairs[line].backward, square);
   return table.through[line][forward_end] - table.before[line][backward_end] - table.closeness[square];
 }
 
@@ -317,7 +319,7 @@ int LastTarget(const Pieces& pieces, const Stops& stops) {
   const bool straight = ((pieces.white.bishops | pieces.black.bishops) & at) == 0;
   const bool diagonal = ((pieces.white.rooks | pieces.black.rooks) & at) == 0;
   for (int d = 7; d >= 0; --d) {
-    const bool is_diagonal = d >= kUpRight;
+    const bool is_diagonal = IsDiagonal(kLines[d]);
     if ((is_diagonal && !diagonal) || (!is_diagonal && !straight)) continue;
     if ((kEdge[d] & at) == 0) return stops.RayEnd(d, square);
   }

@@ -6,14 +6,6 @@ namespace chess::testing {
 
 namespace {
 
-struct Step {
-  int file, rank;
-};
-
-constexpr Step kUp{0, 1}, kRight{1, 0}, kDown{0, -1}, kLeft{-1, 0};
-constexpr Step kUpRight{1, 1}, kUpLeft{-1, 1}, kDownRight{1, -1}, kDownLeft{-1, -1};
-constexpr Step kKnight[] = {{-2, 1}, {-1, 2}, {1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}};
-
 bool Is(PieceCode piece, std::initializer_list<PieceCode> codes) {
   for (PieceCode code : codes)
     if (piece == code) return true;
@@ -23,9 +15,9 @@ bool Is(PieceCode piece, std::initializer_list<PieceCode> codes) {
 // Scores each target of the piece on (file, rank) along `steps`: a ray runs
 // over empty squares up to and including the first occupied one, or just one
 // square for a piece that reaches one square only.
-void ScoreTargets(const Board& board, int file, int rank, std::initializer_list<Step> steps, bool one_square,
+void ScoreTargets(const Board& board, int file, int rank, std::initializer_list<Direction> steps, bool one_square,
                   bool white) {
-  for (Step step : steps) {
+  for (Direction step : steps) {
     int f = file + step.file, r = rank + step.rank;
     while (OnBoard(f, r)) {
       state.TargetFile = static_cast<i16>(f);
@@ -43,8 +35,8 @@ void ScoreTargets(const Board& board, int file, int rank, std::initializer_list<
 
 // A pawn's targets are measured from the enemy king's file on the enemy's
 // back rank: rank 8 for a White pawn, rank 1 for a Black one.
-void ScorePawnTargets(int file, int rank, std::initializer_list<Step> steps, bool white) {
-  for (Step step : steps) {
+void ScorePawnTargets(int file, int rank, std::initializer_list<Direction> steps, bool white) {
+  for (Direction step : steps) {
     const int f = file + step.file, r = rank + step.rank;
     if (!OnBoard(f, r)) continue;
     state.TargetFile = static_cast<i16>(f);
@@ -96,14 +88,14 @@ LeafFigures PlainLeafEvaluation() {
       if (piece == "pb") ScorePawnTargets(file, rank, {kUpRight, kUpLeft}, true);
       if (Is(piece, {"ab", "db", "rb"})) ScoreTargets(board, file, rank, {kDownRight, kDownLeft}, king, true);
       if (piece == "cb")
-        for (Step jump : kKnight) ScoreTargets(board, file, rank, {jump}, true, true);
+        for (Direction jump : kKnightJumps) ScoreTargets(board, file, rank, {jump}, true, true);
       // Rows 5 to 8: Black's, towards the White king.
       if (Is(piece, {"tn", "dn", "rn"})) ScoreTargets(board, file, rank, {kUp, kRight, kDown, kLeft}, king, false);
       if (Is(piece, {"an", "dn", "rn"})) ScoreTargets(board, file, rank, {kUpRight, kUpLeft}, king, false);
       if (Is(piece, {"an", "dn", "rn"})) ScoreTargets(board, file, rank, {kDownRight, kDownLeft}, king, false);
       if (piece == "pn") ScorePawnTargets(file, rank, {kDownRight, kDownLeft}, false);
       if (piece == "cn")
-        for (Step jump : kKnight) ScoreTargets(board, file, rank, {jump}, true, false);
+        for (Direction jump : kKnightJumps) ScoreTargets(board, file, rank, {jump}, true, false);
     }
   return LeafFiguresOfState();
 }
