@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/monotonic.h"
 #include "bench/suite.h"
 #include "console/console.h"
 #include "console/scripted.h"
@@ -32,12 +33,6 @@
 
 namespace chess::bench {
 namespace {
-
-std::int64_t MonotonicNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 [[noreturn]] void Fail(const char* what) {
   std::perror(what);

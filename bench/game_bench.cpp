@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "bench/monotonic.h"
+
 namespace chess::bench {
 namespace {
 
@@ -33,12 +35,6 @@ constexpr std::string_view kBlackMoves[] = {
     "c8c7", "e8e7", "g4f5", "f5e4", "f6g5", "a6a5", "b5b4", "h6h5", "g6g5", "f7f6", "c5c4",
     "d6d5", "e5e4", "d4f3", "g7g6", "c7d7", "e7e6", "d5d4", "a5a4", "h5h4", "g5g4",
 };
-
-std::int64_t MonotonicNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 struct GameFigures {
   int answers = 0;            // moves White answered

@@ -27,15 +27,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/monotonic.h"
 #include "tests/support/vt.h"
 
 namespace {
 
-std::int64_t Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+using chess::bench::MonotonicNow;
 
 constexpr std::int64_t kMillisecond = 1'000'000;
 // The game's reply has arrived when the terminal has been quiet this long.
@@ -97,10 +94,10 @@ class Engine {
   std::string BestMove(const std::string& moves, int depth, std::int64_t* took = nullptr) {
     Send("position startpos moves " + moves + "\nisready\n");
     WaitFor("readyok");
-    const std::int64_t start = Now();
+    const std::int64_t start = MonotonicNow();
     Send("go depth " + std::to_string(depth) + "\n");
     const std::string line = WaitFor("bestmove");
-    if (took != nullptr) *took = Now() - start;
+    if (took != nullptr) *took = MonotonicNow() - start;
     const std::size_t space = line.find(' ');
     const std::size_t end = line.find(' ', space + 1);
     return line.substr(space + 1, end == std::string::npos ? std::string::npos : end - space - 1);
@@ -178,7 +175,7 @@ class Game {
       if (poll(&output, 1, static_cast<int>(kQuiet / kMillisecond)) <= 0) return last;
       const ssize_t n = read(user_, buffer, sizeof buffer);
       if (n <= 0) return last;
-      last = Now();
+      last = MonotonicNow();
       vt_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
   }
@@ -187,7 +184,7 @@ class Game {
   std::int64_t Type(const std::string& line) {
     const std::string text = line + "\r";
     if (write(user_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) Fail("typing a move");
-    return Now();
+    return MonotonicNow();
   }
 
   // White's move of `number` from the move line (" 2 .F3E5"), lower case;

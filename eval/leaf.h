@@ -6,12 +6,18 @@ namespace chess {
 
 // 14 on the reference square, 14 - d on its diagonals, else 14 - dx - dy.
 int KingProximity(int reference_file, int reference_rank, int target_file, int target_rank);
-// LeafPositional += KingProximity(Black king, target square).
+// ScoreWhiteTarget: LeafPositional += KingProximity(Black king, target);
+// ScoreBlackTarget: LeafPositional -= KingProximity(White king, target), the
+// target being (TargetFile, TargetRank). The rule scores every target through
+// these two, and so does its plain statement in the tests
+// (tests/support/leaf_rule.h), which EvaluateLeaf's fast scan is proven equal
+// to; EvaluateLeaf itself adds the same values from its tables.
 void ScoreWhiteTarget();
-// LeafPositional -= KingProximity(White king, target square).
 void ScoreBlackTarget();
-// Scores Ply2Board into LeafMaterial, LeafPositional, lowers BestMaterial,
-// BestPositional to the minimum, then redraws the statistics panel.
+// Scores Ply2Board into LeafMaterial, LeafPositional (also the two kings'
+// squares and TargetFile, TargetRank, the last target scored), lowers
+// BestMaterial, BestPositional to the leaf's pair when that is strictly lower
+// (material first, signed), then performs ShowSearchStatistics.
 void EvaluateLeaf();
 
 }  // namespace chess

@@ -12,13 +12,13 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "game/screen.h"
 #include "game/state.h"
 
 namespace chess {
 
 namespace {
 
-constexpr int kLabelColumn = 25;  // every label is 24 characters, so values start at column 49
 constexpr std::string_view kPositionsLabel = "ANALIZED POSITIONS    : ";
 constexpr std::string_view kMaterialLabel = "MATERIAL DIFFERENCE   : ";
 constexpr std::string_view kPositionalLabel = "POSITIONAL DIFFERENCE : ";
@@ -35,8 +35,8 @@ constexpr int kPositionalRow = 8;
 constexpr int kBarRow = 10;
 constexpr int kMoveTimeRow = 12;
 constexpr int kTotalTimeRow = 13;
-constexpr int kValueColumn = kLabelColumn + 24;
-constexpr int kBarColumn = 50;                                // the first mark
+constexpr int kValueColumn = kLabelColumn + 24;  // every label is 24 characters
+constexpr int kBarColumn = kValueColumn + 1;                  // the first mark
 constexpr int kBarRoom = console::kColumns - kBarColumn + 1;  // columns 50..80
 constexpr double kPointsPerMark = 40.0;
 

@@ -66,8 +66,8 @@ class LeafTest : public ::testing::Test {
   static void Evaluate(std::string_view fen) {
     ASSERT_TRUE(testing::LoadFen(fen)) << fen;
     state.Ply2Board = state.GameBoard;
-    state.BestMaterial = 103;
-    state.BestPositional = 14336;
+    state.BestMaterial = kMinimumStart.material;
+    state.BestPositional = kMinimumStart.positional;
     EvaluateLeaf();
   }
 
@@ -309,7 +309,7 @@ TEST_F(LeafTest, RunningMinimumIsLexicographicAndStrict) {
     i16 expected_material, expected_positional;
   };
   const Case cases[] = {
-      {kLeafA, 103, 14336, 1, 20},    // the start pair is always replaced
+      {kLeafA, kMinimumStart.material, kMinimumStart.positional, 1, 20},  // the start pair is always replaced
       {kLeafA, 2, -30000, 1, 20},     // lower material wins whatever positional
       {kLeafA, 1, 21, 1, 20},         // equal material, strictly lower positional
       {kLeafA, 1, 19, 1, 19},         // equal material, higher positional: kept
@@ -366,8 +366,8 @@ void ExpectFastEqualsPlain(const Board& board) {
     state.Ply2Board = board;
     state.WhiteKingFile = state.WhiteKingRank = state.BlackKingFile = state.BlackKingRank = 0;
     state.TargetFile = state.TargetRank = 0;
-    state.BestMaterial = 103;
-    state.BestPositional = 14336;
+    state.BestMaterial = kMinimumStart.material;
+    state.BestPositional = kMinimumStart.positional;
   };
   reset();
   const testing::LeafFigures plain = testing::PlainLeafEvaluation();
@@ -517,8 +517,8 @@ TEST_F(LeafTest, AgreesWithBruteForceModelOnRandomPositions) {
       const Square s = any_square();
       if (board[s.file][s.rank].IsEmpty()) board[s.file][s.rank] = kOthers[random() % 10];
     }
-    state.BestMaterial = 103;
-    state.BestPositional = 14336;
+    state.BestMaterial = kMinimumStart.material;
+    state.BestPositional = kMinimumStart.positional;
     EvaluateLeaf();
     ASSERT_EQ(state.LeafMaterial, ModelMaterial(board)) << testing::BoardFen(board);
     ASSERT_EQ(state.LeafPositional, ModelPositional(board)) << testing::BoardFen(board);
