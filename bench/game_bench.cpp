@@ -1,26 +1,16 @@
 // The real game program on a pseudo-terminal: Black types a list of moves
 // (those that are refused are simply skipped by the game), and each answer
-// is timed from the typed line end until White's reply has been sent and the
-// game waits for the next move. Reports the slowest answer and the game
-// process's peak resident memory; fails when that reaches 8 MiB.
+// is timed from the typed line end until the last byte of White's reply has
+// arrived. Reports the slowest answer and the game process's peak resident
+// memory; fails when that reaches 8 MiB.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <ctime>
 #include <string>
 #include <string_view>
 
-#include "bench/monotonic.h"
+#include "bench/game_on_terminal.h"
 
 namespace chess::bench {
 namespace {
@@ -44,129 +34,25 @@ struct GameFigures {
   std::string error;
 };
 
-// The game on the user's side of a pseudo-terminal.
-class GameOnTerminal {
- public:
-  GameOnTerminal() {
-    user_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (user_ < 0 || grantpt(user_) != 0 || unlockpt(user_) != 0) return;
-    const char* terminal_name = ptsname(user_);
-    if (terminal_name == nullptr) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      const int terminal = open(terminal_name, O_RDWR);
-      if (terminal < 0) _exit(126);
-      ioctl(terminal, TIOCSCTTY, 0);
-      winsize size{};
-      size.ws_row = 24;
-      size.ws_col = 80;
-      ioctl(terminal, TIOCSWINSZ, &size);
-      dup2(terminal, STDIN_FILENO);
-      dup2(terminal, STDOUT_FILENO);
-      dup2(terminal, STDERR_FILENO);
-      if (terminal > STDERR_FILENO) close(terminal);
-      close(user_);
-      execl(CHESS_BINARY, CHESS_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~GameOnTerminal() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (user_ >= 0) close(user_);
-  }
-  GameOnTerminal(const GameOnTerminal&) = delete;
-  GameOnTerminal& operator=(const GameOnTerminal&) = delete;
-
-  bool Started() const { return pid_ > 0; }
-
-  // Reads what the game sent; counts its beeps (each redraw of the board
-  // beeps). Returns false once the game has closed the terminal.
-  bool Drain() {
-    char buffer[65536];
-    for (;;) {
-      pollfd output{user_, POLLIN, 0};
-      if (poll(&output, 1, 0) <= 0) return true;
-      if ((output.revents & POLLIN) == 0) return false;
-      const ssize_t n = read(user_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      beeps_ += std::count(buffer, buffer + n, '\a');
-    }
-  }
-
-  // Whether the game waits for a line: it has the echo on only then.
-  bool Asking() const {
-    termios modes{};
-    return tcgetattr(user_, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
-  }
-
-  // Waits, reading the game's output, until asking() says `asking` or the
-  // time runs out. Returns whether it came.
-  bool WaitUntil(bool asking, std::int64_t timeout_ns) {
-    const std::int64_t end = MonotonicNow() + timeout_ns;
-    while (MonotonicNow() < end) {
-      if (!Drain()) return false;
-      if (Asking() == asking) return true;
-    }
-    return false;
-  }
-
-  void Type(std::string_view text) { (void)!write(user_, text.data(), text.size()); }
-  long Beeps() const { return beeps_; }
-
-  // Ends the input and waits for the game to end; the peak memory in KiB.
-  long Finish() {
-    Type("\x04");  // end of input at the prompt
-    int status = 0;
-    rusage usage{};
-    for (int tries = 0; tries < 2000; ++tries) {
-      Drain();
-      const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
-      if (done == pid_) {
-        reaped_ = true;
-        return usage.ru_maxrss;
-      }
-      usleep(1000);
-    }
-    return -1;
-  }
-
- private:
-  int user_ = -1;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  long beeps_ = 0;
-};
-
 GameFigures PlayGame() {
   GameFigures figures;
   GameOnTerminal game;
-  if (!game.Started()) {
-    figures.error = "cannot start the game on a pseudo-terminal";
+  if (!game.Started() || game.ReadUntilQuiet() == 0 || game.WhiteMove(1).empty()) {
+    figures.error = "the game did not start on a pseudo-terminal";
     return figures;
   }
-  constexpr std::int64_t kSecond = 1'000'000'000;
-  // White's first move, then Black's first prompt.
-  if (!game.WaitUntil(true, 5 * kSecond)) {
-    figures.error = "the game never asked for Black's move";
-    return figures;
-  }
+  // A move is answered when the move line shows White's next move; a
+  // refused one is asked for again, and the next one is typed.
+  int number = 2;
   for (std::string_view move : kBlackMoves) {
-    game.Drain();
-    const long beeps_before = game.Beeps();
-    game.Type(move);
-    const std::int64_t typed = MonotonicNow();
-    game.Type("\n");
-    // The game takes the line (echo off), answers and asks again (echo on).
-    // A refused move is asked for again at once and may not be seen.
-    if (!game.WaitUntil(false, kSecond / 10)) continue;
-    if (!game.WaitUntil(true, 5 * kSecond)) break;  // the game ended
-    const double seconds = static_cast<double>(MonotonicNow() - typed) * 1e-9;
-    game.Drain();
-    if (game.Beeps() == beeps_before) continue;  // refused: no redraw
+    const std::int64_t typed = game.Type(move);
+    const std::int64_t drawn = game.ReadUntilQuiet();
+    if (game.WhiteMove(number).empty()) {
+      if (game.ResultLine().find_first_not_of(' ') != std::string::npos) break;  // the game ended
+      continue;
+    }
+    ++number;
+    const double seconds = static_cast<double>(drawn - typed) * 1e-9;
     ++figures.answers;
     figures.total_answer += seconds;
     figures.slowest_answer = std::max(figures.slowest_answer, seconds);

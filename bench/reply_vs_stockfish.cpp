@@ -9,16 +9,11 @@
 // arrived. Run it on one core, e.g.
 //   taskset -c 3 build/bench/chess_vs_stockfish [black moves, default 24] [rounds, default 3]
 // so that the game and Stockfish (started by it) share that core.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,16 +22,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/game_on_terminal.h"
 #include "bench/monotonic.h"
-#include "tests/support/vt.h"
 
 namespace {
 
 using chess::bench::MonotonicNow;
-
-constexpr std::int64_t kMillisecond = 1'000'000;
-// The game's reply has arrived when the terminal has been quiet this long.
-constexpr std::int64_t kQuiet = 30 * kMillisecond;
 
 std::string FindStockfish() {
   std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
@@ -129,83 +120,6 @@ class Engine {
   std::string buffer_;
 };
 
-// The game on the user's side of an 80x25 pseudo-terminal, its screen kept
-// by a terminal emulator.
-class Game {
- public:
-  Game() {
-    user_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (user_ < 0 || grantpt(user_) != 0 || unlockpt(user_) != 0) Fail("pseudo-terminal");
-    const char* name = ptsname(user_);
-    if (name == nullptr) Fail("pseudo-terminal name");
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      const int terminal = open(name, O_RDWR);
-      if (terminal < 0) _exit(126);
-      ioctl(terminal, TIOCSCTTY, 0);
-      winsize size{};
-      size.ws_row = 25;
-      size.ws_col = 80;
-      ioctl(terminal, TIOCSWINSZ, &size);
-      dup2(terminal, STDIN_FILENO);
-      dup2(terminal, STDOUT_FILENO);
-      dup2(terminal, STDERR_FILENO);
-      if (terminal > STDERR_FILENO) close(terminal);
-      close(user_);
-      execl(CHESS_BINARY, CHESS_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Game() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    close(user_);
-  }
-  Game(const Game&) = delete;
-  Game& operator=(const Game&) = delete;
-
-  // Reads until the terminal has been quiet for kQuiet; returns when its
-  // last byte arrived (0: nothing arrived).
-  std::int64_t ReadUntilQuiet() {
-    std::int64_t last = 0;
-    char buffer[65536];
-    for (;;) {
-      pollfd output{user_, POLLIN, 0};
-      if (poll(&output, 1, static_cast<int>(kQuiet / kMillisecond)) <= 0) return last;
-      const ssize_t n = read(user_, buffer, sizeof buffer);
-      if (n <= 0) return last;
-      last = MonotonicNow();
-      vt_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    }
-  }
-
-  // Types a line; returns when its line end was written.
-  std::int64_t Type(const std::string& line) {
-    const std::string text = line + "\r";
-    if (write(user_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) Fail("typing a move");
-    return MonotonicNow();
-  }
-
-  // White's move of `number` from the move line (" 2 .F3E5"), lower case;
-  // empty when the line shows another number.
-  std::string WhiteMove(int number) const {
-    const std::string row = vt_.RowText(16);
-    char head[16];
-    const int length = std::snprintf(head, sizeof head, " %d .", number);
-    if (length <= 0 || row.compare(0, static_cast<std::size_t>(length), head) != 0) return {};
-    std::string move = row.substr(static_cast<std::size_t>(length), 4);
-    for (char& ch : move) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return move;
-  }
-  std::string ResultLine() const { return vt_.RowText(18); }
-
- private:
-  int user_ = -1;
-  pid_t pid_ = -1;
-  chess::testing::VtScreen vt_{25, 80};
-};
-
 // Just enough of the board to write the game's moves in UCI: a pawn that
 // reaches the last rank becomes a queen ("q"), castling and en passant move
 // the second piece.
@@ -252,8 +166,8 @@ struct Timings {
 // One game: `black_moves` of Black's moves, each followed by the game's
 // reply and Stockfish's search of the same position.
 void PlayRound(Engine& engine, int black_moves, Timings& timings) {
-  Game game;
-  if (game.ReadUntilQuiet() == 0) Fail("the game showed nothing");
+  chess::bench::GameOnTerminal game;
+  if (!game.Started() || game.ReadUntilQuiet() == 0) Fail("the game did not start");
   UciBoard board;
   std::string moves = board.Play(game.WhiteMove(1).empty() ? "g1f3" : game.WhiteMove(1));
   for (int n = 2; n <= black_moves + 1; ++n) {
@@ -265,10 +179,7 @@ void PlayRound(Engine& engine, int black_moves, Timings& timings) {
     const std::int64_t drawn = game.ReadUntilQuiet();
     const std::string white = game.WhiteMove(n);
     if (white.empty()) {
-      const std::string result = game.ResultLine();
-      if (result.find("1 - 0") != std::string::npos || result.find(" - 1") != std::string::npos ||
-          result.find("1/2") != std::string::npos)
-        return;  // the game ended with Black's move
+      if (game.ResultLine().find_first_not_of(' ') != std::string::npos) return;  // Black's move ended the game
       Fail("the game did not answer " + black + " with move " + std::to_string(n));
     }
     std::int64_t engine_took = 0;

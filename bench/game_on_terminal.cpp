@@ -1,0 +1,105 @@
+#include "bench/game_on_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include "bench/monotonic.h"
+#include "game/screen.h"
+
+namespace chess::bench {
+
+GameOnTerminal::GameOnTerminal() {
+  user_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (user_ < 0 || grantpt(user_) != 0 || unlockpt(user_) != 0) return;
+  const char* terminal_name = ptsname(user_);
+  if (terminal_name == nullptr) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    setsid();
+    const int terminal = open(terminal_name, O_RDWR);
+    if (terminal < 0) _exit(126);
+    ioctl(terminal, TIOCSCTTY, 0);
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ioctl(terminal, TIOCSWINSZ, &size);
+    dup2(terminal, STDIN_FILENO);
+    dup2(terminal, STDOUT_FILENO);
+    dup2(terminal, STDERR_FILENO);
+    if (terminal > STDERR_FILENO) close(terminal);
+    close(user_);
+    execl(CHESS_BINARY, CHESS_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+GameOnTerminal::~GameOnTerminal() {
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (user_ >= 0) close(user_);
+}
+
+std::int64_t GameOnTerminal::ReadUntilQuiet() {
+  std::int64_t last = 0;
+  char buffer[65536];
+  for (;;) {
+    pollfd output{user_, POLLIN, 0};
+    if (poll(&output, 1, static_cast<int>(kQuietNanoseconds / 1'000'000)) <= 0) return last;
+    const ssize_t n = read(user_, buffer, sizeof buffer);
+    if (n <= 0) return last;  // the game has closed its terminal
+    last = MonotonicNow();
+    screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+}
+
+std::int64_t GameOnTerminal::Type(std::string_view line) {
+  std::string text(line);
+  text += '\r';  // the Enter key
+  const bool written = write(user_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return written ? MonotonicNow() : 0;
+}
+
+std::string GameOnTerminal::WhiteMove(int number) const {
+  // The move line begins with the number in the integer form and a full stop: " 2 .F3E5".
+  const std::string row = screen_.RowText(kMoveLineRow);
+  char head[16];
+  const int length = std::snprintf(head, sizeof head, " %d .", number);
+  if (length <= 0 || row.compare(0, static_cast<std::size_t>(length), head) != 0) return {};
+  std::string move = row.substr(static_cast<std::size_t>(length), 4);
+  for (char& ch : move) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return move;
+}
+
+std::string GameOnTerminal::ResultLine() const { return screen_.RowText(kResultRow); }
+
+long GameOnTerminal::Finish() {
+  const char end_of_input = '\x04';
+  (void)!write(user_, &end_of_input, 1);
+  int status = 0;
+  rusage usage{};
+  for (int tries = 0; tries < 2000; ++tries) {
+    char buffer[4096];
+    pollfd output{user_, POLLIN, 0};
+    if (poll(&output, 1, 0) > 0) (void)!read(user_, buffer, sizeof buffer);
+    const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+    if (done == pid_) {
+      reaped_ = true;
+      return usage.ru_maxrss;
+    }
+    usleep(1000);
+  }
+  return -1;
+}
+
+}  // namespace chess::bench

@@ -1,0 +1,53 @@
+// The real game program on the user's side of an 80x25 pseudo-terminal, its
+// screen kept by a terminal emulator, for the benchmarks that time White's
+// answers as a player sees them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tests/support/vt.h"
+
+namespace chess::bench {
+
+// The game has finished sending when its terminal has been quiet this long;
+// its longest answer takes a few milliseconds.
+inline constexpr std::int64_t kQuietNanoseconds = 30'000'000;
+
+class GameOnTerminal {
+ public:
+  GameOnTerminal();  // starts the game; Started() says whether it runs
+  ~GameOnTerminal();
+  GameOnTerminal(const GameOnTerminal&) = delete;
+  GameOnTerminal& operator=(const GameOnTerminal&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+
+  // Reads what the game sends until the terminal has been quiet for
+  // kQuietNanoseconds; returns when the last byte arrived (monotonic ns, 0
+  // when nothing came).
+  std::int64_t ReadUntilQuiet();
+  // Types `line` and a line end; returns when they were written.
+  std::int64_t Type(std::string_view line);
+
+  // White's move of full move `number` as the move line shows it, in lower
+  // case ("f3e5"); empty while the line shows another move.
+  std::string WhiteMove(int number) const;
+  // The result line; blank while the game goes on.
+  std::string ResultLine() const;
+
+  // Ends the input and waits for the game to end; its peak resident memory
+  // in KiB, or -1 when it did not end.
+  long Finish();
+
+ private:
+  int user_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  testing::VtScreen screen_{25, 80};
+};
+
+}  // namespace chess::bench
