@@ -76,11 +76,11 @@ i16 RoundedSeconds(float seconds) {
 
 // Cells PrintInteger(value) covers: the sign place, the digits, a blank.
 int IntegerCells(int value) {
-  unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  const unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
   int cells = 3;
-  while (magnitude >= 10) {
-    magnitude /= 10;
+  for (unsigned power = 10; magnitude >= power; power *= 10) {
     ++cells;
+    if (power == 1'000'000'000U) break;
   }
   return cells;
 }
@@ -91,6 +91,8 @@ int IntegerCells(int value) {
 class NumberRow {
  public:
   void Add(int value) {
+    // Most leaves leave a row's number as it was.
+    if (size_ > 0 && numbers_[size_ - 1].value == value) return;
     const int cells = IntegerCells(value);
     while (size_ > 0 && numbers_[size_ - 1].cells <= cells) --size_;
     numbers_[size_++] = {value, cells};
