@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "eval/panel.h"
 #include "game/state.h"
@@ -98,22 +99,23 @@ struct ReferenceTable {
   std::array<std::int8_t, 64> king{}, knight{}, white_pawn{}, black_pawn{};
 };
 
-// What a piece standing on each square reaches one step away (king, knight,
-// pawn): the sum of its targets' closeness, and its last target in the
-// rule's order (-1: none).
+// The squares a piece standing on each square reaches one step away (king,
+// knight, pawn), and their last in the rule's order (-1: none).
 template <std::size_t N>
-constexpr void AddOneStepTargets(std::array<std::int8_t, 64>& sums, const Direction (&steps)[N],
-                                 int reference_file, int reference_rank) {
+constexpr std::array<Bitboard, 64> OneStepTargets(const Direction (&steps)[N]) {
+  std::array<Bitboard, 64> targets{};
   for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank) {
-      int sum = 0;
-      for (const Direction step : steps) {
-        const int tf = file + step.file, tr = rank + step.rank;
-        if (OnBoard(tf, tr)) sum += Closeness(Distance(reference_file, tf), Distance(reference_rank, tr));
-      }
-      sums[BitOf(file, rank)] = static_cast<std::int8_t>(sum);
-    }
+    for (int rank = 1; rank <= 8; ++rank)
+      for (const Direction step : steps)
+        if (OnBoard(file + step.file, rank + step.rank))
+          targets[BitOf(file, rank)] |= Mask(BitOf(file + step.file, rank + step.rank));
+  return targets;
 }
+
+constexpr auto kKingTargets = OneStepTargets(kLines);
+constexpr auto kKnightTargets = OneStepTargets(kKnightJumps);
+constexpr auto kWhitePawnTargets = OneStepTargets(kWhitePawnSteps);
+constexpr auto kBlackPawnTargets = OneStepTargets(kBlackPawnSteps);
 
 template <std::size_t N>
 constexpr std::array<std::int8_t, 64> LastOneStepTarget(const Direction (&steps)[N]) {
@@ -132,35 +134,49 @@ constexpr std::array<std::int8_t, 64> LastOneStepTarget(const Direction (&steps)
 // file and rank 0..8: a king square that was never set (0) has a row too.
 constexpr int kReferences = 81;
 
+constexpr int SumOver(const std::array<std::int8_t, 64>& closeness, Bitboard squares) {
+  int sum = 0;
+  for (; squares != 0; squares &= squares - 1) sum += closeness[std::countr_zero(squares)];
+  return sum;
+}
+
 constexpr ReferenceTable MakeReferenceTable(int reference) {
   const int rf = reference / 9, rr = reference % 9;
   ReferenceTable table{};
   for (int bit = 0; bit < 64; ++bit)
     table.closeness[bit] =
         static_cast<std::int8_t>(Closeness(Distance(rf, FileOfBit(bit)), Distance(rr, RankOfBit(bit))));
+  // Along a line the squares before one have lower bits: running sums in
+  // the order of the bits.
   for (int line = 0; line < 4; ++line) {
-    const Direction back = kLines[kRayPairs[line].backward];
+    const int backward = kRayPairs[line].backward;
+    const int step = 8 * kLines[backward].file + kLines[backward].rank;
     for (int bit = 0; bit < 64; ++bit) {
-      int sum = 0;
-      for (int f = FileOfBit(bit) + back.file, r = RankOfBit(bit) + back.rank; OnBoard(f, r);
-           f += back.file, r += back.rank)
-        sum += table.closeness[BitOf(f, r)];
+      const int sum = (kEdge[backward] & Mask(bit)) != 0 ? 0 : table.through[line][bit + step];
       table.before[line][bit] = static_cast<std::int8_t>(sum);
       table.through[line][bit] = static_cast<std::int8_t>(sum + table.closeness[bit]);
     }
   }
-  AddOneStepTargets(table.king, kLines, rf, rr);
-  AddOneStepTargets(table.knight, kKnightJumps, rf, rr);
-  AddOneStepTargets(table.white_pawn, kWhitePawnSteps, rf, rr);
-  AddOneStepTargets(table.black_pawn, kBlackPawnSteps, rf, rr);
+  for (int bit = 0; bit < 64; ++bit) {
+    table.king[bit] = static_cast<std::int8_t>(SumOver(table.closeness, kKingTargets[bit]));
+    table.knight[bit] = static_cast<std::int8_t>(SumOver(table.closeness, kKnightTargets[bit]));
+    table.white_pawn[bit] = static_cast<std::int8_t>(SumOver(table.closeness, kWhitePawnTargets[bit]));
+    table.black_pawn[bit] = static_cast<std::int8_t>(SumOver(table.closeness, kBlackPawnTargets[bit]));
+  }
   return table;
 }
 
-constexpr auto kReferenceTables = [] {
-  std::array<ReferenceTable, kReferences> tables{};
-  for (int reference = 0; reference < kReferences; ++reference) tables[reference] = MakeReferenceTable(reference);
-  return tables;
-}();
+// One constant per reference square, then the array of them: a compiler
+// limits the work of each constant expression.
+template <int kReference>
+constexpr ReferenceTable kReferenceTable = MakeReferenceTable(kReference);
+
+template <std::size_t... kReference>
+constexpr std::array<ReferenceTable, sizeof...(kReference)> MakeReferenceTables(std::index_sequence<kReference...>) {
+  return {kReferenceTable<static_cast<int>(kReference)>...};
+}
+
+constexpr auto kReferenceTables = MakeReferenceTables(std::make_index_sequence<kReferences>{});
 
 constexpr auto kKingLastTarget = LastOneStepTarget(kLines);
 constexpr auto kKnightLastTarget = LastOneStepTarget(kKnightJumps);
