@@ -283,28 +283,29 @@ TEST(ScreenDeferral, WhatFollowsGoesOnFromWhereTheOwedTextLeftTheCursor) {
 // The panel printed in full, as the game printed it at every leaf before its
 // text was deferred: the rule that the deferred writing must equal.
 void PrintPanelInFull(console::Screen& screen) {
-  screen.Locate(5, 25);
-  screen.Print("ANALIZED POSITIONS    : ");
-  screen.PrintInteger(state.PositionsAnalysed);
-  screen.PrintLine();
-  screen.Locate(7, 25);
-  screen.Print("MATERIAL DIFFERENCE   : ");
-  screen.PrintInteger(state.BestMaterial);
-  screen.PrintLine();
-  screen.Locate(8, 25);
-  screen.Print("POSITIONAL DIFFERENCE : ");
-  screen.PrintInteger(state.BestPositional);
-  screen.PrintLine();
-  screen.Locate(10, 25);
-  screen.PrintLine("POSITIONAL HEURISTICS : ");
-  screen.Locate(12, 25);
-  screen.Print("ELAPSED MOVE TIME     : ");
-  screen.PrintInteger(state.MoveSeconds);
-  screen.PrintLine("s");
-  screen.Locate(13, 25);
-  screen.Print("TOTAL ELAPSED TIME    : ");
-  screen.PrintInteger(std::min(32767, state.MoveSeconds + state.TotalSeconds));
-  screen.PrintLine("s");
+  struct Row {
+    int row;
+    const char* label;
+    int value;
+    const char* suffix;
+  };
+  const Row rows[] = {
+      {5, "ANALIZED POSITIONS    : ", state.PositionsAnalysed, ""},
+      {7, "MATERIAL DIFFERENCE   : ", state.BestMaterial, ""},
+      {8, "POSITIONAL DIFFERENCE : ", state.BestPositional, ""},
+      {12, "ELAPSED MOVE TIME     : ", state.MoveSeconds, "s"},
+      {13, "TOTAL ELAPSED TIME    : ", std::min(32767, state.MoveSeconds + state.TotalSeconds), "s"},
+  };
+  for (const Row& r : rows) {
+    screen.Locate(r.row, 25);
+    screen.Print(r.label);
+    screen.PrintInteger(r.value);
+    screen.PrintLine(r.suffix);
+    if (r.row == 8) {
+      screen.Locate(10, 25);
+      screen.PrintLine("POSITIONAL HEURISTICS : ");
+    }
+  }
   const long marks = std::min(31L, std::lrint(std::fabs(state.BestPositional / 40.0)));
   screen.Locate(10, 50);
   screen.Print(Bar(static_cast<int>(marks), state.BestPositional < 0 ? '-' : '+'));
