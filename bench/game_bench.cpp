@@ -10,7 +10,6 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,7 +87,8 @@ class GameOnTerminal {
   bool Started() const { return pid_ > 0; }
 
   // Reads what the game sent; counts its beeps (each redraw of the board
-  // beeps). Returns false once the game has closed the terminal.
+  // beeps) and notes when output last came. Returns false once the game has
+  // closed the terminal.
   bool Drain() {
     char buffer[65536];
     for (;;) {
@@ -97,25 +97,25 @@ class GameOnTerminal {
       if ((output.revents & POLLIN) == 0) return false;
       const ssize_t n = read(user_, buffer, sizeof buffer);
       if (n <= 0) return false;
+      last_output_ = MonotonicNow();
       beeps_ += std::count(buffer, buffer + n, '\a');
     }
   }
 
-  // Whether the game waits for a line: it has the echo on only then.
-  bool Asking() const {
-    termios modes{};
-    return tcgetattr(user_, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
-  }
-
-  // Waits, reading the game's output, until asking() says `asking` or the
-  // time runs out. Returns whether it came.
-  bool WaitUntil(bool asking, std::int64_t timeout_ns) {
+  // Waits for the game's answer: output with a beep (the board redrawn),
+  // then 30 ms of quiet (the game waits for the next line). Returns when the
+  // answer's last byte came; 0 when no beep came within `timeout_ns` (a
+  // refused line is asked again without a redraw); -1 once the game closed
+  // the terminal.
+  std::int64_t WaitForAnswer(std::int64_t timeout_ns) {
+    const long beeps_before = beeps_;
     const std::int64_t end = MonotonicNow() + timeout_ns;
-    while (MonotonicNow() < end) {
-      if (!Drain()) return false;
-      if (Asking() == asking) return true;
+    for (;;) {
+      if (!Drain()) return -1;
+      const std::int64_t now = MonotonicNow();
+      if (beeps_ != beeps_before && now - last_output_ > 30'000'000) return last_output_;
+      if (beeps_ == beeps_before && now > end) return 0;
     }
-    return false;
   }
 
   void Type(std::string_view text) { (void)!write(user_, text.data(), text.size()); }
@@ -143,6 +143,7 @@ class GameOnTerminal {
   pid_t pid_ = -1;
   bool reaped_ = false;
   long beeps_ = 0;
+  std::int64_t last_output_ = 0;
 };
 
 GameFigures PlayGame() {
@@ -154,23 +155,19 @@ GameFigures PlayGame() {
   }
   constexpr std::int64_t kSecond = 1'000'000'000;
   // White's first move, then Black's first prompt.
-  if (!game.WaitUntil(true, 5 * kSecond)) {
+  if (game.WaitForAnswer(5 * kSecond) <= 0) {
     figures.error = "the game never asked for Black's move";
     return figures;
   }
   for (std::string_view move : kBlackMoves) {
     game.Drain();
-    const long beeps_before = game.Beeps();
     game.Type(move);
     const std::int64_t typed = MonotonicNow();
     game.Type("\n");
-    // The game takes the line (echo off), answers and asks again (echo on).
-    // A refused move is asked for again at once and may not be seen.
-    if (!game.WaitUntil(false, kSecond / 10)) continue;
-    if (!game.WaitUntil(true, 5 * kSecond)) break;  // the game ended
-    const double seconds = static_cast<double>(MonotonicNow() - typed) * 1e-9;
-    game.Drain();
-    if (game.Beeps() == beeps_before) continue;  // refused: no redraw
+    const std::int64_t answered = game.WaitForAnswer(kSecond / 10);
+    if (answered < 0) break;      // the game ended
+    if (answered == 0) continue;  // refused: no redraw
+    const double seconds = static_cast<double>(answered - typed) * 1e-9;
     ++figures.answers;
     figures.total_answer += seconds;
     figures.slowest_answer = std::max(figures.slowest_answer, seconds);
