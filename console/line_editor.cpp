@@ -20,7 +20,7 @@ bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
 
 bool AllBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
-// Keypad keys in the terminal's application mode, SS3 'j' to 'y'.
+// The keypad's keys in the terminal's application mode, SS3 'j' to 'y'.
 constexpr std::string_view kApplicationKeypad = "*+,-./0123456789";
 
 }  // namespace
@@ -104,8 +104,7 @@ LineEditor::Outcome LineEditor::Key(char byte, Screen& screen) {
       }
       if (b >= 0x40 && b <= 0x7e) {
         sequence_ = Sequence::kNone;
-        const Action action = CsiAction(b, typed);
-        return Apply(action, typed, screen);
+        return Apply(CsiAction(b), 0, screen);
       }
       // Anything else breaks the sequence off: ESC starts a new one, a control
       // key acts as itself, other bytes are dropped.
@@ -171,11 +170,8 @@ LineEditor::Outcome LineEditor::Ground(unsigned char byte, Screen& screen) {
   return Outcome::kEditing;
 }
 
-// Cursor keys as xterm, VT220 and the Linux console send them; modifiers
-// (as in ESC [ 1 ; 5 C) are ignored.
-LineEditor::Action LineEditor::CsiAction(unsigned char final_byte, char& typed) const {
-  (void)typed;
-  if (!csi_plain_) return Action::kNone;
+// The final byte of a cursor key, the same after CSI and after SS3.
+LineEditor::Action LineEditor::CursorKey(unsigned char final_byte) {
   switch (final_byte) {
     case 'A':
       return Action::kUp;
@@ -189,53 +185,45 @@ LineEditor::Action LineEditor::CsiAction(unsigned char final_byte, char& typed) 
       return Action::kHome;
     case 'F':
       return Action::kEnd;
-    case '~': {
-      int first = 0;  // the first parameter: the key's number
-      for (char ch : parameters_) {
-        if (ch < '0' || ch > '9') break;
-        first = first * 10 + (ch - '0');
-      }
-      switch (first) {
-        case 1:
-        case 7:
-          return Action::kHome;
-        case 4:
-        case 8:
-          return Action::kEnd;
-        case 3:
-          return Action::kDelete;
-        default:
-          return Action::kNone;  // Insert, Page Up/Down, function keys, paste markers
-      }
-    }
     default:
       return Action::kNone;
   }
 }
 
-LineEditor::Action LineEditor::Ss3Action(unsigned char final_byte, char& typed) {
-  switch (final_byte) {
-    case 'A':
-      return Action::kUp;
-    case 'B':
-      return Action::kDown;
-    case 'C':
-      return Action::kRight;
-    case 'D':
-      return Action::kLeft;
-    case 'H':
-      return Action::kHome;
-    case 'F':
-      return Action::kEnd;
-    case 'M':  // the keypad's Enter
-      return Action::kEnter;
-    default:
-      if (final_byte >= 'j' && final_byte <= 'y') {
-        typed = kApplicationKeypad[final_byte - 'j'];
-        return Action::kInsert;
-      }
-      return Action::kNone;  // F1 to F4 and the rest
+// Cursor keys as xterm, VT220 and the Linux console send them; modifiers
+// (as in ESC [ 1 ; 5 C) are ignored. Of the "ESC [ number ~" keys, Home, End
+// and Delete; Insert, Page Up/Down, function keys and paste markers do nothing.
+LineEditor::Action LineEditor::CsiAction(unsigned char final_byte) const {
+  if (!csi_plain_) return Action::kNone;
+  if (final_byte != '~') return CursorKey(final_byte);
+  int first = 0;  // the first parameter: the key's number
+  for (char ch : parameters_) {
+    if (ch < '0' || ch > '9') break;
+    first = first * 10 + (ch - '0');
   }
+  switch (first) {
+    case 1:
+    case 7:
+      return Action::kHome;
+    case 4:
+    case 8:
+      return Action::kEnd;
+    case 3:
+      return Action::kDelete;
+    default:
+      return Action::kNone;
+  }
+}
+
+// Cursor keys in the terminal's application mode, the keypad's Enter, and
+// its digits and signs ('j' to 'y'); F1 to F4 and the rest do nothing.
+LineEditor::Action LineEditor::Ss3Action(unsigned char final_byte, char& typed) {
+  if (final_byte == 'M') return Action::kEnter;
+  if (final_byte >= 'j' && final_byte <= 'y') {
+    typed = kApplicationKeypad[final_byte - 'j'];
+    return Action::kInsert;
+  }
+  return CursorKey(final_byte);
 }
 
 LineEditor::Outcome LineEditor::Apply(Action action, char typed, Screen& screen) {

@@ -53,7 +53,8 @@ class LineEditor {
   enum class Action : unsigned char { kNone, kLeft, kRight, kHome, kEnd, kUp, kDown, kDelete, kEnter, kInsert };
 
   Outcome Ground(unsigned char byte, Screen& screen);
-  Action CsiAction(unsigned char final_byte, char& typed) const;
+  static Action CursorKey(unsigned char final_byte);
+  Action CsiAction(unsigned char final_byte) const;
   static Action Ss3Action(unsigned char final_byte, char& typed);
   Outcome Apply(Action action, char typed, Screen& screen);
   Outcome Submit(Screen& screen);
