@@ -574,6 +574,11 @@ TEST(PtyEditor, ThePromptRowShowsExactlyTheLineBeingEdited) {
   ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7e5") && vt.CursorColumn() == 41; }))
       << vt.RowText(19);
   EXPECT_EQ(vt.RowText(20), std::string(80, ' '));
+  // Ctrl-L draws everything again, the line being typed included.
+  const int clears = vt.FullClears();
+  game.Type("\x0c");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.FullClears() == clears + 1 && vt.RowText(19) == PromptRow("e7e5"); }));
+  ExpectFirstScreen(vt);
   game.Type("\r");
   ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
   EXPECT_EQ(vt.Scrolls(), 0);
