@@ -1,5 +1,4 @@
-// The clocks: a monotonic reading for timing, and the game's clock of
-// seconds since midnight, which runs on the monotonic one.
+// Owns the clocks: the monotonic reading for timing, and the game's seconds since midnight that run on it.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The screen model and the platform operations the game calls.
 #include "console/console.h"
 
 #include <algorithm>

@@ -1,6 +1,4 @@
-// The console layer: a 25x80 screen model that the game writes to, and the
-// back end that shows the model to a user (a real terminal) or to a test
-// (scripted input, a clock the test sets).
+// Owns the 25x80 screen model the game writes to, the platform operations on it, and the back end interface.
 #pragma once
 
 #include <array>

@@ -1,6 +1,4 @@
-// When long work (White's search) may send a frame: only once it has lasted
-// long enough for a player to see it, then at a limited rate, so that a reply
-// ready sooner reaches the terminal as one frame with the final screen.
+// Owns the pacing of frames during long work: none before 40 ms, then at most 25 a second.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +10,8 @@ inline constexpr std::int64_t kFirstFrameNanoseconds = 40'000'000;
 // ...and then at most one frame per interval: 25 frames a second.
 inline constexpr std::int64_t kFrameIntervalNanoseconds = 40'000'000;
 
+// A reply ready within 40 ms thus reaches the terminal as one frame with the
+// final screen; a longer search shows the panel live.
 class FramePacer {
  public:
   // The display was brought up to date outside long work (a line read, a

@@ -1,8 +1,4 @@
-// The line editor of Black's prompt: it owns the line being edited, its
-// cursor, the lines typed earlier in this game and the state of a key's
-// escape sequence; keys come in as bytes, and it draws the line into the
-// screen model's input row. Also the plain reader of lines from a pipe or a
-// file, and the rule that keeps every line within 4 KiB.
+// Owns line input: the prompt's line editor (line, cursor, history, key sequences), plain lines, the 4 KiB rule.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +22,9 @@ inline constexpr std::size_t kHistoryLines = 100;
 // the move's letters out of the kept part.
 void KeepByte(std::string& line, char byte);
 
+// Keys come in as bytes (escape sequences consumed whole, split across reads
+// too), and the line is drawn into the screen model's input row: the rest of
+// the prompt's row.
 class LineEditor {
  public:
   enum class Outcome {

@@ -1,7 +1,4 @@
-// The renderer: the screen model and a shadow of what the terminal shows in,
-// the ANSI bytes that bring the terminal up to date out. It owns the shadow,
-// the terminal's cursor and colour as last sent, and the beeps sent; it
-// touches no file descriptor.
+// Owns the shadow of what the terminal shows; turns the screen model into ANSI bytes, with no file descriptor.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The scripted back end for tests.
 #include "console/scripted.h"
 
 namespace chess::console {

@@ -1,5 +1,4 @@
-// A back end for tests: input lines queued in advance, a clock the test sets,
-// and no terminal. Tests read the screen model itself.
+// Owns a back end for tests: queued input lines, a clock and frame time the test sets, no terminal.
 #pragma once
 
 #include <cstdint>

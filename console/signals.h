@@ -1,8 +1,4 @@
-// The terminal's modes and the signal handlers: the game's mode on the input
-// terminal and the modes it found there, the handlers and the dispositions
-// they replaced. The handlers only record what came (a termination request,
-// a stop, a return from one, a resize); the back end acts on it at its next
-// step, so no handler writes, blocks or touches the terminal.
+// Owns the input terminal's modes and the signal handlers, which only record what came for the back end.
 #pragma once
 
 #include <termios.h>
@@ -38,6 +34,10 @@ class TerminalModes {
   termios game_{};
 };
 
+// The handlers only record what came (a termination request, a stop, a
+// return from one, a resize); the back end acts on it at its next step, so
+// no handler writes, blocks or touches the terminal.
+//
 // Installs the handlers for the termination signals (INT, TERM, HUP, QUIT),
 // Ctrl-Z, SIGCONT and SIGWINCH, ignores SIGPIPE (a closed output then shows
 // as EPIPE) and catches SIGALRM for WriteWatchdog. A termination signal or

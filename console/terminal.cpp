@@ -1,5 +1,4 @@
-// The real-terminal back end: when to show the model, line input, resizes,
-// stops and ways out, and the one write loop.
+// The real-terminal back end: when to show the model, line input, resizes, stops, ways out, the write loop.
 #include "console/terminal.h"
 
 #include <poll.h>

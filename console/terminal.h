@@ -1,8 +1,4 @@
-// The real-terminal back end: decides when the screen model is shown, reads
-// Black's lines (through the line editor on a terminal, as plain lines from
-// a pipe or a file), follows resizes and stops, and writes every byte through
-// one write loop that no termination request can leave blocked. It owns the
-// file descriptors, the terminal's size and the bytes read but not yet used.
+// Owns the real terminal's back end: its descriptors and size, when to present, input bytes, the one write loop.
 #pragma once
 
 #include <array>
