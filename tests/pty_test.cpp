@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -218,12 +219,16 @@ class Game {
 
   // The exit status as a shell shows it (128 + N for a process killed by
   // signal N), or -1 when the program did not end by itself in time.
-  int WaitForExit(std::chrono::milliseconds timeout = 10s) {
+  // With `read_output` false nothing the program sends is read meanwhile.
+  int WaitForExit(std::chrono::milliseconds timeout = 10s, bool read_output = true) {
     const auto deadline = Clock::now() + timeout;
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
       if (Clock::now() > deadline) return -1;
-      Pump(5);
+      if (read_output)
+        Pump(5);
+      else
+        std::this_thread::sleep_for(5ms);
     }
     reaped_ = true;
     for (int i = 0; i < 20 && Pump(20); ++i) {
@@ -666,6 +671,23 @@ TEST(PtyWaysOut, SigtermEndsTheGameWhileItsOutputIsStalled) {
     const auto start = Clock::now();
     kill(game.Pid(), SIGTERM);
     EXPECT_EQ(game.WaitForExit(3s), 128 + SIGTERM);
+    EXPECT_TRUE(game.Signaled());
+    EXPECT_LT(Clock::now() - start, 1s);
+  }
+  {
+    SCOPED_TRACE("a terminal that nobody reads");
+    Game game({});
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    // Repaints, one per read, until the terminal's buffers are full and the
+    // game's write waits.
+    for (int i = 0; i < 150; ++i) {
+      game.Type("\x0c");
+      std::this_thread::sleep_for(2ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    const auto start = Clock::now();
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.WaitForExit(3s, false), 128 + SIGTERM);
     EXPECT_TRUE(game.Signaled());
     EXPECT_LT(Clock::now() - start, 1s);
   }
