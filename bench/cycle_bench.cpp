@@ -120,12 +120,6 @@ void SetUpCycle(const SuitePosition& position) {
   if (!opening) state.GameRecord[1].Black = last.Black;
 }
 
-std::string MoveText(i16 code) {
-  const int from_file = code / 1000, from_rank = code / 100 % 10, to_file = code / 10 % 10, to_rank = code % 10;
-  return {static_cast<char>('a' + from_file - 1), static_cast<char>('0' + from_rank),
-          static_cast<char>('a' + to_file - 1), static_cast<char>('0' + to_rank)};
-}
-
 // White's reply in `position` (the search is deterministic), then Black's
 // first legal move, as Black types it. Empty when the game ends first.
 std::string BlackMoveAfterWhite(const SuitePosition& position) {
@@ -136,7 +130,7 @@ std::string BlackMoveAfterWhite(const SuitePosition& position) {
   std::string move;
   if (exit.status == console::kExitEndOfInput) {
     RunGenerationPass<BlackOnGameBoard>([&move](const TriedMove& tried) {
-      if (move.empty()) move = MoveText(tried.code);
+      if (move.empty()) move = testing::MoveText(tried.code);
     });
   }
   console::UseBackend(NoTerminal());

@@ -1,13 +1,23 @@
 #include "eval/candidate.h"
 
-#include "game/endgame.h"
 #include "movegen/castling.h"
 #include "safety/king_safety.h"
 #include "safety/replies.h"
 
 namespace chess {
 
-void RecordCandidate(i16 code) {
+namespace {
+
+void SetBestPair(ScorePair pair) {
+  state.BestMaterial = pair.material;
+  state.BestPositional = pair.positional;
+}
+
+}  // namespace
+
+void RecordCandidate(MoveCode code) {
+  // The code goes into the table before the scoring: Black's en passant
+  // replies read CandMove(CandCount) as White's last move.
   ++state.CandCount;
   state.CandMove[state.CandCount] = code;
   ScoreCandidate();
@@ -16,30 +26,17 @@ void RecordCandidate(i16 code) {
 }
 
 void ScoreCandidate() {
-  state.BestMaterial = kStartMaterial;
-  state.BestPositional = kStartPositional;
+  SetBestPair(kMinimumStart);
   UpdatePly1BlackCastling();
   EnumerateBlackReplies();
   CopyPly1ToPly2();
   TestBlackKingPly2();
-  if (state.ReplyFound == "") {
-    state.BestMaterial = state.InCheck == "t" ? kMateMaterial : i16{0};
-    state.BestPositional = 0;
-  }
+  if (state.ReplyFound == "") SetBestPair(state.InCheck == "t" ? kMatesBlack : kDrawn);
   TestCandidateMaterial();
 }
 
 void TestCandidateMaterial() {
-  int white = 0, black = 0;
-  for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank) {
-      const PieceCode code = state.Ply1Board[file][rank];
-      (code.IsWhite() ? white : black) += MatingWeight(code);
-    }
-  if (white < kEnoughMaterial && black < kEnoughMaterial) {
-    state.BestMaterial = 0;
-    state.BestPositional = 0;
-  }
+  if (NeitherSideCanMate(state.Ply1Board)) SetBestPair(kDrawn);
 }
 
 }  // namespace chess

@@ -51,7 +51,7 @@ constexpr DirectionRun kAllLines{0, 8};    // straight, then up- and down-diagon
 constexpr DirectionRun kDiagonals{4, 4};   // up-right, up-left, down-right, down-left
 constexpr DirectionRun kUpDiagonals{4, 2};
 constexpr DirectionRun kDownDiagonals{6, 2};
-constexpr DirectionRun kKnightJumps{8, 8};
+constexpr DirectionRun kKnightRun{8, 8};
 
 // What a king, a knight or a pawn on a square scores: the sum of its targets'
 // closeness to each possible reference square, and its last target in the
@@ -82,7 +82,7 @@ constexpr OneSquareReach MakeOneSquareReach(DirectionRun run) {
 }
 
 constexpr OneSquareReach kKingReach = MakeOneSquareReach(kAllLines);
-constexpr OneSquareReach kKnightReach = MakeOneSquareReach(kKnightJumps);
+constexpr OneSquareReach kKnightReach = MakeOneSquareReach(kKnightRun);
 constexpr OneSquareReach kWhitePawnReach = MakeOneSquareReach(kUpDiagonals);
 constexpr OneSquareReach kBlackPawnReach = MakeOneSquareReach(kDownDiagonals);
 

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,6 @@ namespace {
 using chess::Board;
 using chess::GameState;
 using chess::i16;
-using chess::PieceCode;
 using chess::state;
 namespace testing = chess::testing;
 
@@ -80,20 +78,6 @@ struct Fixture {
   std::set<int> legal;  // Black's legal move codes
 };
 
-int EnPassantFile(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string field;
-  for (int i = 0; i < 4; ++i) in >> field;
-  return field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' ? field[0] - 'a' + 1 : 0;
-}
-
-int KingCount(const Board& board, PieceCode king) {
-  int n = 0;
-  for (int f = 1; f <= 8; ++f)
-    for (int r = 1; r <= 8; ++r) n += board[f][r] == king ? 1 : 0;
-  return n;
-}
-
 const std::vector<Fixture>& Fixtures() {
   static const std::vector<Fixture> fixtures = [] {
     std::vector<Fixture> all;
@@ -102,16 +86,10 @@ const std::vector<Fixture>& Fixtures() {
       state.QuietMoves = kQuietMovesBefore;
       Fixture f;
       f.start = std::make_unique<GameState>(state);
-      const Board& b = state.GameBoard;
-      // A right needs the record's flag and the king and rook at home.
-      f.reference.board = b;
-      f.reference.white_to_move = false;
-      f.reference.black_a = state.BlackCastleA == "" && b[5][8] == "rn" && b[1][8] == "tn";
-      f.reference.black_h = state.BlackCastleH == "" && b[5][8] == "rn" && b[8][8] == "tn";
-      f.reference.en_passant_file = EnPassantFile(fen);
+      f.reference = testing::ReferenceOfGame(false, state.GameRecord[state.MoveNumber].White);
       f.legal = testing::ReferenceLegalMoves(f.reference);
       // A position with White to move would not be one the game can reach.
-      FUZZ_CHECK(!testing::ReferenceKingAttacked(b, true));
+      FUZZ_CHECK(!testing::ReferenceKingAttacked(state.GameBoard, true));
       all.push_back(std::move(f));
     }
     return all;
@@ -161,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   chess::GenerateBlackMoves();
 
   const Board& board = state.GameBoard;
-  FUZZ_CHECK(KingCount(board, "rb") == 1 && KingCount(board, "rn") == 1);
+  FUZZ_CHECK(testing::Count(board, "rb") == 1 && testing::Count(board, "rn") == 1);
   FUZZ_CHECK(state.PieceCount == pieces_before);
   FUZZ_CHECK(state.WhiteCastleA == flags_before[0] && state.WhiteCastleH == flags_before[1]);
   FUZZ_CHECK(state.BlackCastleA == flags_before[2] && state.BlackCastleH == flags_before[3]);
@@ -174,8 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(board == testing::ReferencePlay(fixture.reference, code).board);
     FUZZ_CHECK(!testing::ReferenceKingAttacked(board, false));
     // A pawn's step straight ahead restarts the quiet count; nothing else does here.
-    const int from_file = code / 1000, from_rank = code / 100 % 10, to_file = code / 10 % 10;
-    const bool pawn_step = board_before[from_file][from_rank] == "pn" && from_file == to_file;
+    const chess::MoveSquares m = chess::DecodeMoveCode(static_cast<chess::MoveCode>(code));
+    const bool pawn_step = board_before[m.from_file][m.from_rank] == "pn" && m.from_file == m.to_file;
     FUZZ_CHECK(state.QuietMoves == (pawn_step ? 0 : kQuietMovesBefore));
   } else {
     // Refused: only a code that is no legal move may be refused, and it

@@ -14,8 +14,10 @@ namespace chess {
 
 namespace {
 
-constexpr i16 kFirstWhiteMove = 7163;  // g1 to f3
-constexpr i16 kSelectionStartMaterial = -103, kSelectionStartPositional = -14336;
+constexpr MoveCode kFirstWhiteMove = MakeMoveCode(7, 1, 6, 3);  // g1 to f3
+// Below every pair a candidate can carry, as the running minimum's start is
+// above every pair a leaf can score.
+constexpr ScorePair kSelectionStart = Negated(kMinimumStart);
 
 }  // namespace
 
@@ -25,8 +27,8 @@ void SetUpGame() {
 }
 
 void SelectWhiteMove() {
-  state.BestMaterial = kSelectionStartMaterial;
-  state.BestPositional = kSelectionStartPositional;
+  state.BestMaterial = kSelectionStart.material;
+  state.BestPositional = kSelectionStart.positional;
   state.MoveRequest = 0;
   for (int k = 1; k <= state.CandCount; ++k) {
     const i16 material = state.CandMaterial[k], positional = state.CandPositional[k];
@@ -60,12 +62,17 @@ void RunCycle() {
   ++state.MoveNumber;
   ++state.QuietMoves;
   PrepareWhiteSearch();
+  // The generator runs twice: with MoveRequest 1 it fills and scores the
+  // CandidateTable, and with the chosen code below it plays that move.
   GenerateWhiteMoves();
   CopyGameToPly1();
   TestWhiteKingPly1();
   if (state.InCheck == "t") ShowCheckNotice();
   TestWhiteEndOfGame();
   SelectWhiteMove();
+  // Move 1 is searched like any other, so the panel shows that search and
+  // the end tests read its table; only the choice gives way to the fixed
+  // opening move.
   if (state.MoveNumber == 1) state.MoveRequest = kFirstWhiteMove;
   state.GameRecord[state.MoveNumber].White = state.MoveRequest;
   GenerateWhiteMoves();

@@ -5,6 +5,18 @@
 
 namespace chess {
 
+namespace {
+
+// Each side's last two moves, up to White's move `white` and Black's move
+// `black`, are the same as its two moves before them.
+bool LastTwoRoundsRepeat(int white, int black) {
+  const auto& g = state.GameRecord;
+  return g[white].White == g[white - 2].White && g[white - 1].White == g[white - 3].White &&
+         g[black].Black == g[black - 2].Black && g[black - 1].Black == g[black - 3].Black;
+}
+
+}  // namespace
+
 void EndGame(const char* message) {
   ShowResultLine(message);
   throw console::ProgramExit{console::kExitGameOver, ""};
@@ -25,15 +37,10 @@ void TestBlackEndOfGame() {
 }
 
 void TestDrawRules() {
-  int white = 0, black = 0, count = 0;
+  if (NeitherSideCanMate(state.GameBoard)) EndGame(kInsufficientMessage);
+  int count = 0;
   for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank) {
-      const PieceCode code = state.GameBoard[file][rank];
-      if (code.IsEmpty()) continue;
-      (code.IsWhite() ? white : black) += MatingWeight(code);
-      ++count;
-    }
-  if (white < kEnoughMaterial && black < kEnoughMaterial) EndGame(kInsufficientMessage);
+    for (int rank = 1; rank <= 8; ++rank) count += state.GameBoard[file][rank].IsEmpty() ? 0 : 1;
   if (count != state.PieceCount) {
     state.QuietMoves = 0;
     state.PieceCount = static_cast<i16>(count);
@@ -43,20 +50,12 @@ void TestDrawRules() {
 
 void TestRepetitionBeforeWhite() {
   const int n = state.MoveNumber;
-  if (n <= 4) return;
-  const auto& g = state.GameRecord;
-  if (g[n - 1].White == g[n - 3].White && g[n - 2].White == g[n - 4].White &&
-      g[n - 1].Black == g[n - 3].Black && g[n - 2].Black == g[n - 4].Black)
-    EndGame(kRepetitionMessage);
+  if (n > 4 && LastTwoRoundsRepeat(n - 1, n - 1)) EndGame(kRepetitionMessage);
 }
 
 void TestRepetitionBeforeBlack() {
   const int n = state.MoveNumber;
-  if (n <= 4) return;
-  const auto& g = state.GameRecord;
-  if (g[n].White == g[n - 2].White && g[n - 1].White == g[n - 3].White &&
-      g[n - 1].Black == g[n - 3].Black && g[n - 2].Black == g[n - 4].Black)
-    EndGame(kRepetitionMessage);
+  if (n > 4 && LastTwoRoundsRepeat(n, n - 1)) EndGame(kRepetitionMessage);
 }
 
 }  // namespace chess

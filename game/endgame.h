@@ -14,20 +14,6 @@ inline constexpr const char* kInsufficientMessage = "1/2 - 1/2. DRAW. INSUFFICIE
 inline constexpr const char* kFiftyMovesMessage = "1/2 - 1/2. DRAW. 50 MOVES WITHOUT PROGRESS.";
 inline constexpr const char* kRepetitionMessage = "1/2 - 1/2. DRAW. 3 MOVE REPETITION.";
 
-// Weights of the insufficient-material test; a side below 10 cannot mate.
-inline constexpr int kEnoughMaterial = 10;
-// Knight 4, bishop 5, rook, queen and pawn 10, king (and an empty square) 0.
-constexpr int MatingWeight(PieceCode code) {
-  switch (code.KindLetter()) {
-    case 'c': return 4;
-    case 'a': return 5;
-    case 't':
-    case 'd':
-    case 'p': return 10;
-    default: return 0;
-  }
-}
-
 // Prints the message, then ends the program with status 0.
 [[noreturn]] void EndGame(const char* message);
 

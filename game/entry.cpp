@@ -38,8 +38,8 @@ void DecodeEntryText() {
   state.EntryFromRank = n >= 2 ? RankNumber(text[1]) : i16{0};
   state.EntryToFile = n >= 3 ? FileNumber(text[2]) : i16{0};
   state.EntryToRank = n >= 1 ? RankNumber(text[n - 1]) : i16{0};
-  const i16 code = static_cast<i16>(state.EntryFromFile * 1000 + state.EntryFromRank * 100 +
-                                    state.EntryToFile * 10 + state.EntryToRank);
+  const MoveCode code =
+      MakeMoveCode(state.EntryFromFile, state.EntryFromRank, state.EntryToFile, state.EntryToRank);
   state.MoveRequest = code;
   state.GameRecord[state.MoveNumber].Black = code;
 }

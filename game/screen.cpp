@@ -48,6 +48,10 @@ void DrawScreen() {
       const PieceCode code = state.GameBoard[file][rank];
       if (code.IsEmpty()) continue;
       Locate(10 - rank, file + 2);
+      // Each letter is printed in its colour between two returns to the
+      // text colour; the colours set in between are never seen. The text
+      // colour stays current, so the headings and the next board's
+      // coordinates are drawn in it.
       SetColour(kWhitePieceColour);
       if (code.IsWhite()) PrintLine(PieceLetter(code));
       SetColour(kTextColour);
@@ -55,9 +59,9 @@ void DrawScreen() {
       if (code.IsBlack()) PrintLine(PieceLetter(code));
       SetColour(kTextColour);
     }
-  Locate(1, 25);
+  Locate(1, kLabelColumn);
   PrintLine(kTitleLine);
-  Locate(2, 25);
+  Locate(2, kLabelColumn);
   PrintLine(kNoticeLine);
   Beep();
 }

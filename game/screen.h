@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "console/console.h"
+
 namespace chess {
 
 // Palette indices of the 16-colour text palette.
@@ -16,8 +18,15 @@ inline constexpr int kCheckRow = 17;
 inline constexpr int kResultRow = 18;
 inline constexpr int kPromptRow = 19;
 
+// The column beside the board where the two heading lines and every label
+// of the statistics panel start.
+inline constexpr int kLabelColumn = 25;
+
 inline constexpr std::string_view kTitleLine = "CONSOLE CHESS - YOU PLAY BLACK";
 inline constexpr std::string_view kNoticeLine = "Type moves like e7e5; White replies.";
+static_assert(kLabelColumn + kTitleLine.size() - 1 <= console::kColumns &&
+                  kLabelColumn + kNoticeLine.size() - 1 <= console::kColumns,
+              "the heading lines fit on their rows");
 
 // Clears the screen and draws GameBoard with its coordinates, the title and
 // the notice line; beeps once. Reads GameBoard.

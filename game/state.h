@@ -5,65 +5,12 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "game/board.h"
+
 namespace chess {
-
-using i16 = std::int16_t;
-
-// A square's contents: two letters, kind then colour ("tb" White rook ...
-// "pn" Black pawn), or "" for an empty square. Held in one byte so that a
-// board copy, made for every trial move, is a plain 81-byte copy.
-class PieceCode {
- public:
-  // Colour bits; the kind is in the low three bits.
-  static constexpr std::uint8_t kWhiteBit = 0x08;
-  static constexpr std::uint8_t kBlackBit = 0x10;
-
-  constexpr PieceCode() = default;
-  // Literal codes are checked when the program is compiled.
-  consteval PieceCode(const char (&text)[3])  // NOLINT: implicit by design
-      : bits_(Encode(text[0], text[1])) {
-    if (bits_ == 0) throw "not a piece code";
-  }
-  consteval PieceCode(const char (&)[1]) {}  // NOLINT: "" is the empty square
-
-  // The code for two letters typed at run time; nullopt for anything else.
-  static std::optional<PieceCode> FromText(std::string_view text);
-
-  constexpr bool operator==(const PieceCode&) const = default;
-
-  constexpr bool IsEmpty() const { return bits_ == 0; }
-  constexpr bool IsWhite() const { return (bits_ & kWhiteBit) != 0; }
-  constexpr bool IsBlack() const { return (bits_ & kBlackBit) != 0; }
-  constexpr bool HasColourBit(std::uint8_t colour_bit) const {
-    return (bits_ & colour_bit) != 0;
-  }
-  // 'b' (White), 'n' (Black) or '\0' for an empty square.
-  constexpr char ColourLetter() const {
-    return IsWhite() ? 'b' : IsBlack() ? 'n' : '\0';
-  }
-  // 't', 'c', 'a', 'd', 'r', 'p', or '\0' for an empty square.
-  constexpr char KindLetter() const { return kKindLetters[bits_ & 7]; }
-  // The two letters, or "" for an empty square.
-  std::string_view Text() const;
-  constexpr std::uint8_t Bits() const { return bits_; }
-
- private:
-  static constexpr char kKindLetters[8] = {'\0', 't', 'c', 'a', 'd', 'r', 'p', '\0'};
-  static constexpr std::uint8_t Encode(char kind, char colour) {
-    std::uint8_t k = 0;
-    for (std::uint8_t i = 1; i < 7; ++i)
-      if (kKindLetters[i] == kind) k = i;
-    if (k == 0) return 0;
-    if (colour == 'b') return static_cast<std::uint8_t>(k | kWhiteBit);
-    if (colour == 'n') return static_cast<std::uint8_t>(k | kBlackBit);
-    return 0;
-  }
-  std::uint8_t bits_ = 0;
-};
 
 // A two-valued flag: "t" or "" (InCheck, ReplyFound, BlackCanMove), "f" or ""
 // (castling rights). Compared only for equality, as text.
@@ -81,19 +28,6 @@ class Flag {
   char letter_ = '\0';
 };
 
-// Files and ranks run 1..8; index 0 is unused so that the code reads like the
-// rules: Board[file][rank].
-using Board = std::array<std::array<PieceCode, 9>, 9>;
-
-constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
-
-// A board's 81 bytes run file by file: square (file, rank) is byte
-// 9 * file + rank, so a step of one rank is one byte and a step of one file
-// nine. File 0 and rank 0 are unused and always empty. The hot loops read a
-// board this way.
-constexpr int SquareIndex(int file, int rank) { return 9 * file + rank; }
-static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
-
 inline constexpr int kCandidateRows = 332;
 // Room for a game of any MoveNumber a 16-bit counter can hold; the fifty-move
 // rule ends every game long before (about 6,350 full moves at most).
@@ -101,8 +35,8 @@ inline constexpr int kRecordMoves = 32767;
 
 // White's and Black's MoveCode of one full move; 0 until written.
 struct MovePair {
-  i16 White = 0;
-  i16 Black = 0;
+  MoveCode White = 0;
+  MoveCode Black = 0;
 };
 
 struct GameState {
@@ -115,7 +49,7 @@ struct GameState {
   i16 MoveRequest = 0;
 
   // White's legal moves of this turn with their worst-case scores; rows 1..332.
-  std::array<i16, kCandidateRows + 1> CandMove{};
+  std::array<MoveCode, kCandidateRows + 1> CandMove{};
   std::array<i16, kCandidateRows + 1> CandMaterial{};
   std::array<i16, kCandidateRows + 1> CandPositional{};
   i16 CandCount = 0;  // filled rows
@@ -167,8 +101,5 @@ void CopyPly1ToPly2();  // Ply2Board := Ply1Board
 
 // The standard starting position, as the set-up places it.
 void SetUpGameBoard();
-
-// "G1F3" for 7163: file letters from the first and third digits, ranks as they are.
-std::string MoveCodeText(i16 code);
 
 }  // namespace chess

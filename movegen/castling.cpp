@@ -4,24 +4,29 @@
 
 namespace chess {
 
+namespace {
+
+// Takes away each right whose king or rook is not at home on `board`.
+void LoseRightsAway(const Board& board, int rank, PieceCode king, PieceCode rook, Flag& a_side, Flag& h_side) {
+  const bool king_home = board[kKingHomeFile][rank] == king;
+  if (!king_home || board[kCastlingA.rook_home][rank] != rook) a_side = "f";
+  if (!king_home || board[kCastlingH.rook_home][rank] != rook) h_side = "f";
+}
+
+}  // namespace
+
 void UpdateWhiteCastling() {
-  const Board& b = state.GameBoard;
-  if (b[5][1] != "rb" || b[1][1] != "tb") state.WhiteCastleA = "f";
-  if (b[8][1] != "tb" || b[5][1] != "rb") state.WhiteCastleH = "f";
+  LoseRightsAway(state.GameBoard, 1, "rb", "tb", state.WhiteCastleA, state.WhiteCastleH);
 }
 
 void UpdateBlackCastling() {
-  const Board& b = state.GameBoard;
-  if (b[5][8] != "rn" || b[1][8] != "tn") state.BlackCastleA = "f";
-  if (b[8][8] != "tn" || b[5][8] != "rn") state.BlackCastleH = "f";
+  LoseRightsAway(state.GameBoard, 8, "rn", "tn", state.BlackCastleA, state.BlackCastleH);
 }
 
 void UpdatePly1BlackCastling() {
   state.Ply1BlackCastleA = state.BlackCastleA;
   state.Ply1BlackCastleH = state.BlackCastleH;
-  const Board& b = state.Ply1Board;
-  if (b[5][8] != "rn" || b[1][8] != "tn") state.Ply1BlackCastleA = "f";
-  if (b[8][8] != "tn" || b[5][8] != "rn") state.Ply1BlackCastleH = "f";
+  LoseRightsAway(state.Ply1Board, 8, "rn", "tn", state.Ply1BlackCastleA, state.Ply1BlackCastleH);
 }
 
 }  // namespace chess

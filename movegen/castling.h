@@ -1,8 +1,24 @@
-// Castling rights: a right is lost for good once its king or rook is seen
-// away from its home square.
+// Castling: the squares of each side, and the rights, which are lost for
+// good once their king or rook is seen away from its home square.
 #pragma once
 
 namespace chess {
+
+// One side of castling on the mover's back rank. The king leaves its home
+// file, steps to `king_passes` and on to `king_reaches`; the rook goes from
+// `rook_home` to `king_passes`. The files from `first_between` to
+// `last_between` must be empty, and the king must not be attacked on its
+// home square, the square it passes or the square it reaches.
+struct CastlingSide {
+  int king_passes;
+  int king_reaches;
+  int rook_home;
+  int first_between, last_between;
+};
+
+inline constexpr int kKingHomeFile = 5;                   // e
+inline constexpr CastlingSide kCastlingA{4, 3, 1, 2, 4};  // king to c, rook a to d; b, c, d empty
+inline constexpr CastlingSide kCastlingH{6, 7, 8, 6, 7};  // king to g, rook h to f; f, g empty
 
 void UpdateWhiteCastling();      // WhiteCastleA/H from GameBoard
 void UpdateBlackCastling();      // BlackCastleA/H from GameBoard

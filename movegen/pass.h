@@ -19,7 +19,7 @@ enum class MoveKind : std::uint8_t {
 };
 
 struct TriedMove {
-  i16 code = 0;  // the MoveCode
+  MoveCode code = 0;
   MoveKind kind = MoveKind::kStep;
   int step = 0;  // 1 to 8
   int from_file = 0, from_rank = 0, to_file = 0, to_rank = 0;
@@ -28,24 +28,11 @@ struct TriedMove {
 
 namespace pass_detail {
 
-struct Direction {
-  int file;
-  int rank;
-};
-
-constexpr i16 Code(int from_file, int from_rank, int to_file, int to_rank) {
-  return static_cast<i16>(from_file * 1000 + from_rank * 100 + to_file * 10 + to_rank);
-}
-
-// The knight's eight jumps, in the order they are produced.
-inline constexpr Direction kKnightJumps[8] = {{-2, 1}, {-1, 2}, {1, 2},   {2, 1},
-                                              {2, -1}, {1, -2}, {-1, -2}, {-2, -1}};
-
 // One en passant case: an own pawn beside the arrival square of the
 // opponent's double step captures onto the square it passed.
 struct EnPassantCase {
   int pawn_file, pawn_rank;
-  i16 opponent_move;
+  MoveCode opponent_move;
   int captured_file, destination_rank;
 };
 
@@ -59,7 +46,7 @@ constexpr std::array<EnPassantCase, 14> MakeEnPassantCases() {
     for (int pawn_file : {x - 1, x + 1}) {
       if (pawn_file < 1 || pawn_file > 8) continue;
       cases[static_cast<std::size_t>(n++)] =
-          EnPassantCase{pawn_file, PawnRank, Code(x, OpponentFrom, x, PawnRank), x, DestinationRank};
+          EnPassantCase{pawn_file, PawnRank, MakeMoveCode(x, OpponentFrom, x, PawnRank), x, DestinationRank};
     }
   return cases;
 }
@@ -72,20 +59,20 @@ struct WhiteOnGameBoard {
   static constexpr PieceCode kPawn = "pb", kQueen = "db", kKing = "rb", kRook = "tb",
                              kKnight = "cb", kBishop = "ab", kEnemyPawn = "pn";
   static constexpr int kForward = +1, kStartRank = 2, kDoubleRank = 4, kLastRank = 8, kBackRank = 1;
-  // Step 1: forward; step 2: forward diagonals; step 3: right, backward,
-  // left; step 4: backward diagonals.
-  static constexpr pass_detail::Direction kStep1[1] = {{0, 1}};
-  static constexpr pass_detail::Direction kStep2[2] = {{1, 1}, {-1, 1}};
-  static constexpr pass_detail::Direction kStep3[3] = {{1, 0}, {0, -1}, {-1, 0}};
-  static constexpr pass_detail::Direction kStep4[2] = {{1, -1}, {-1, -1}};
+  // The rays of steps 1 to 4, each in its fixed order; a pawn uses only
+  // steps 1 and 2, forward and its captures.
+  static constexpr Direction kStep1[1] = {kUp};
+  static constexpr Direction kStep2[2] = {kUpRight, kUpLeft};
+  static constexpr Direction kStep3[3] = {kRight, kDown, kLeft};
+  static constexpr Direction kStep4[2] = {kDownRight, kDownLeft};
   static constexpr auto kEnPassantCases = pass_detail::MakeEnPassantCases<5, 7, 6>();
 
   static Board& Source() { return state.GameBoard; }
   static Board& Trial() { return state.Ply1Board; }
   static void FreshCopy() { CopyGameToPly1(); }
   static void TestKing();
-  static i16 OpponentLastMove() {
-    return state.MoveNumber >= 1 ? state.GameRecord[state.MoveNumber - 1].Black : i16{0};
+  static MoveCode OpponentLastMove() {
+    return state.MoveNumber >= 1 ? state.GameRecord[state.MoveNumber - 1].Black : MoveCode{0};
   }
   static Flag CastleA() { return state.WhiteCastleA; }
   static Flag CastleH() { return state.WhiteCastleH; }
@@ -97,11 +84,11 @@ struct BlackMover {
   static constexpr PieceCode kPawn = "pn", kQueen = "dn", kKing = "rn", kRook = "tn",
                              kKnight = "cn", kBishop = "an", kEnemyPawn = "pb";
   static constexpr int kForward = -1, kStartRank = 7, kDoubleRank = 5, kLastRank = 1, kBackRank = 8;
-  // Step 3 takes backward (0, +1) first, then right and left.
-  static constexpr pass_detail::Direction kStep1[1] = {{0, -1}};
-  static constexpr pass_detail::Direction kStep2[2] = {{1, -1}, {-1, -1}};
-  static constexpr pass_detail::Direction kStep3[3] = {{0, 1}, {1, 0}, {-1, 0}};
-  static constexpr pass_detail::Direction kStep4[2] = {{1, 1}, {-1, 1}};
+  // As White's, but forward is down; step 3 starts backward, then right.
+  static constexpr Direction kStep1[1] = {kDown};
+  static constexpr Direction kStep2[2] = {kDownRight, kDownLeft};
+  static constexpr Direction kStep3[3] = {kUp, kRight, kLeft};
+  static constexpr Direction kStep4[2] = {kUpRight, kUpLeft};
   static constexpr auto kEnPassantCases = pass_detail::MakeEnPassantCases<4, 2, 3>();
 };
 
@@ -111,7 +98,7 @@ struct BlackOnGameBoard : BlackMover {
   static Board& Trial() { return state.Ply1Board; }
   static void FreshCopy() { CopyGameToPly1(); }
   static void TestKing();
-  static i16 OpponentLastMove() { return state.GameRecord[state.MoveNumber].White; }
+  static MoveCode OpponentLastMove() { return state.GameRecord[state.MoveNumber].White; }
   static Flag CastleA() { return state.BlackCastleA; }
   static Flag CastleH() { return state.BlackCastleH; }
 };
@@ -122,7 +109,7 @@ struct BlackReplyOnPly1 : BlackMover {
   static Board& Trial() { return state.Ply2Board; }
   static void FreshCopy() { CopyPly1ToPly2(); }
   static void TestKing();
-  static i16 OpponentLastMove() { return state.CandMove[state.CandCount]; }
+  static MoveCode OpponentLastMove() { return state.CandMove[state.CandCount]; }
   static Flag CastleA() { return state.Ply1BlackCastleA; }
   static Flag CastleH() { return state.Ply1BlackCastleH; }
 };

@@ -1,6 +1,7 @@
 // The generation pass itself; included by movegen/pass.h.
 #pragma once
 
+#include "movegen/castling.h"
 #include "safety/king_safety.h"
 
 namespace chess {
@@ -14,7 +15,7 @@ namespace pass_detail {
 // The record of a move that passed its trial, named by its squares.
 inline TriedMove Passed(MoveKind kind, int step, int from_file, int from_rank, int to_file, int to_rank) {
   TriedMove move;
-  move.code = Code(from_file, from_rank, to_file, to_rank);
+  move.code = MakeMoveCode(from_file, from_rank, to_file, to_rank);
   move.kind = kind;
   move.step = step;
   move.from_file = from_file;
@@ -24,7 +25,7 @@ inline TriedMove Passed(MoveKind kind, int step, int from_file, int from_rank, i
   return move;
 }
 
-// A move of steps 1 to 5 on a fresh copy: the piece moves, a pawn reaching
+// A move of steps 1 to 6 on a fresh copy: the piece moves, a pawn reaching
 // the last rank in steps 1 and 2 becomes a queen; then the king test.
 template <class S, class Action>
 inline void TryPieceMove(Action& action, int step, MoveKind kind, int from_file, int from_rank,
@@ -62,33 +63,38 @@ inline void RunRays(Action& action, int step, const Direction (&directions)[N], 
   }
 }
 
-// One side of castling: the king's square, the square it passes and the
-// square it reaches must not be attacked; the squares between king and rook
-// must be empty on the source board.
+// One side of castling, with the right that allows it: the squares between
+// king and rook must be empty on the source board, and the king must be safe
+// at home, on the square it passes (the king alone moved) and where it
+// arrives (the rook moved too).
 template <class S, class Action>
-inline void TryCastling(Action& action, bool a_side) {
+inline void TryCastling(Action& action, const CastlingSide& side, Flag right, MoveKind kind) {
   constexpr int r = S::kBackRank;
   S::FreshCopy();
   S::TestKing();
   const Board& source = S::Source();
-  const bool clear = a_side ? source[2][r].IsEmpty() && source[3][r].IsEmpty() && source[4][r].IsEmpty()
-                            : source[6][r].IsEmpty() && source[7][r].IsEmpty();
-  const Flag right = a_side ? S::CastleA() : S::CastleH();
+  bool clear = true;
+  for (int file = side.first_between; file <= side.last_between; ++file) clear = clear && source[file][r].IsEmpty();
   if (!clear || state.InCheck != "" || right != "") return;
-  const int passed = a_side ? 4 : 6;   // d or f
-  const int reached = a_side ? 3 : 7;  // c or g
-  const int rook_home = a_side ? 1 : 8;
   Board& trial = S::Trial();
-  trial[passed][r] = trial[5][r];
-  trial[5][r] = "";
+  trial[side.king_passes][r] = trial[kKingHomeFile][r];
+  trial[kKingHomeFile][r] = "";
   S::TestKing();
   if (state.InCheck != "") return;
-  trial[reached][r] = trial[passed][r];
-  trial[passed][r] = trial[rook_home][r];
-  trial[rook_home][r] = "";
+  trial[side.king_reaches][r] = trial[side.king_passes][r];
+  trial[side.king_passes][r] = trial[side.rook_home][r];
+  trial[side.rook_home][r] = "";
   S::TestKing();
   if (state.InCheck != "") return;
-  action(Passed(a_side ? MoveKind::kCastleA : MoveKind::kCastleH, 7, 5, r, reached, r));
+  action(Passed(kind, 7, kKingHomeFile, r, side.king_reaches, r));
+}
+
+// Castling on a board: king and rook to their squares, both home squares empty.
+inline void PlayCastling(Board& board, int rank, const CastlingSide& side) {
+  board[side.king_reaches][rank] = board[kKingHomeFile][rank];
+  board[side.king_passes][rank] = board[side.rook_home][rank];
+  board[kKingHomeFile][rank] = "";
+  board[side.rook_home][rank] = "";
 }
 
 // Every en passant case, once for each own pawn the scan meets. A case also
@@ -96,7 +102,7 @@ inline void TryCastling(Action& action, bool a_side) {
 // alone could have been made by another piece.
 template <class S, class Action>
 inline void TryEnPassant(Action& action) {
-  const i16 last = S::OpponentLastMove();
+  const MoveCode last = S::OpponentLastMove();
   for (const EnPassantCase& c : S::kEnPassantCases) {
     if (last != c.opponent_move) continue;
     const Board& source = S::Source();
@@ -142,19 +148,11 @@ void RunGenerationPass(Action&& action) {
         }
       }
       if (pawn && rank == S::kStartRank && S::Source()[file][rank + S::kForward].IsEmpty() &&
-          S::Source()[file][rank + 2 * S::kForward].IsEmpty()) {
-        S::FreshCopy();
-        Board& trial = S::Trial();
-        trial[file][S::kDoubleRank] = trial[file][rank];
-        trial[file][rank] = "";
-        S::TestKing();
-        if (state.InCheck == "") {
-          action(Passed(MoveKind::kDoubleStep, 6, file, rank, file, S::kDoubleRank));
-        }
-      }
+          S::Source()[file][rank + 2 * S::kForward].IsEmpty())
+        TryPieceMove<S>(action, 6, MoveKind::kDoubleStep, file, rank, file, S::kDoubleRank);
       if (king) {
-        TryCastling<S>(action, true);
-        TryCastling<S>(action, false);
+        TryCastling<S>(action, kCastlingA, S::CastleA(), MoveKind::kCastleA);
+        TryCastling<S>(action, kCastlingH, S::CastleH(), MoveKind::kCastleH);
       }
       if (pawn) TryEnPassant<S>(action);
     }
@@ -164,7 +162,6 @@ void RunGenerationPass(Action&& action) {
 template <class S>
 void PlayOnSource(const TriedMove& move) {
   Board& board = S::Source();
-  constexpr int r = S::kBackRank;
   switch (move.kind) {
     case MoveKind::kStep:
     case MoveKind::kKnightJump: {
@@ -181,16 +178,10 @@ void PlayOnSource(const TriedMove& move) {
       state.QuietMoves = 0;
       break;
     case MoveKind::kCastleA:
-      board[3][r] = board[5][r];
-      board[4][r] = board[1][r];
-      board[5][r] = "";
-      board[1][r] = "";
+      pass_detail::PlayCastling(board, S::kBackRank, kCastlingA);
       break;
     case MoveKind::kCastleH:
-      board[7][r] = board[5][r];
-      board[6][r] = board[8][r];
-      board[5][r] = "";
-      board[8][r] = "";
+      pass_detail::PlayCastling(board, S::kBackRank, kCastlingH);
       break;
     case MoveKind::kEnPassant:
       board[move.to_file][move.to_rank] = S::kPawn;

@@ -11,18 +11,9 @@ namespace chess {
 
 namespace {
 
-// Boards are read as bytes, by SquareIndex.
-
-struct Step {
-  int file;
-  int rank;
-};
-
-// The eight rays from the king: toward rank 8, the a8 corner, file a, the a1
-// corner, rank 1, the h1 corner, file h, the h8 corner. Even entries are
-// orthogonal, odd ones diagonal.
-constexpr Step kRays[8] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
-constexpr Step kKnightSquares[8] = {{-2, 1}, {-1, 2}, {1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}};
+// Boards are read as bytes, by SquareIndex. The rays from the king are the
+// eight lines of kLines; every one is looked at, so their order does not
+// matter.
 
 // Per square: how many squares each ray has before the edge, and the knight
 // squares that lie on the board, in the table's order. The tests then walk
@@ -38,22 +29,20 @@ constexpr auto kGeometry = [] {
   for (int file = 1; file <= 8; ++file)
     for (int rank = 1; rank <= 8; ++rank) {
       SquareGeometry& g = geometry[SquareIndex(file, rank)];
-      for (int ray = 0; ray < 8; ++ray) {
-        int n = 0;
-        while (OnBoard(file + (n + 1) * kRays[ray].file, rank + (n + 1) * kRays[ray].rank)) ++n;
-        g.ray_length[ray] = static_cast<std::uint8_t>(n);
-      }
-      for (const Step jump : kKnightSquares)
+      for (int ray = 0; ray < 8; ++ray)
+        g.ray_length[ray] = static_cast<std::uint8_t>(StepsToEdge(file, rank, kLines[ray]));
+      for (const Direction jump : kKnightJumps)
         if (OnBoard(file + jump.file, rank + jump.rank))
           g.knight_square[g.knight_count++] = static_cast<std::uint8_t>(SquareIndex(file + jump.file, rank + jump.rank));
     }
   return geometry;
 }();
 
-constexpr int kRayOffset[8] = {SquareIndex(0, 1) - SquareIndex(0, 0),   SquareIndex(-1, 1) - SquareIndex(0, 0),
-                               SquareIndex(-1, 0) - SquareIndex(0, 0),  SquareIndex(-1, -1) - SquareIndex(0, 0),
-                               SquareIndex(0, -1) - SquareIndex(0, 0),  SquareIndex(1, -1) - SquareIndex(0, 0),
-                               SquareIndex(1, 0) - SquareIndex(0, 0),   SquareIndex(1, 1) - SquareIndex(0, 0)};
+constexpr auto kRayOffset = [] {
+  std::array<int, 8> offset{};
+  for (int ray = 0; ray < 8; ++ray) offset[ray] = kLines[ray].Offset();
+  return offset;
+}();
 
 // A set of piece codes, one bit per code's bits (all below 32).
 constexpr std::uint32_t Set(std::initializer_list<PieceCode> codes) {
@@ -86,10 +75,10 @@ template <class Sought>
 constexpr RayAttackers MakeRayAttackers() {
   RayAttackers a{};
   for (int ray = 0; ray < 8; ++ray) {
-    const bool diagonal = (ray & 1) != 0;
+    const bool diagonal = IsDiagonal(kLines[ray]);
     a.far[ray] = diagonal ? Set({Sought::Bishop, Sought::Queen}) : Set({Sought::Rook, Sought::Queen});
     a.near[ray] = a.far[ray] | Set({Sought::EnemyKing});
-    if (diagonal && kRays[ray].rank == Sought::PawnRank) a.near[ray] |= Set({Sought::Pawn});
+    if (diagonal && kLines[ray].rank == Sought::PawnRank) a.near[ray] |= Set({Sought::Pawn});
   }
   return a;
 }

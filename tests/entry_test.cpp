@@ -21,7 +21,8 @@ class Decoding : public ::testing::TestWithParam<EntryCase> {};
 TEST_P(Decoding, LineGivesCode) {
   state = GameState{};
   state.MoveNumber = 3;
-  // Kept from an earlier entry in the old form; a mistyped line must not use them.
+  // The files of an earlier entry, b8c6; a line like x2y4 that names no
+  // file must not reuse them.
   state.EntryFromFile = 2;
   state.EntryToFile = 3;
   state.EntryText = GetParam().typed;
@@ -84,13 +85,16 @@ TEST_F(Entering, RefusedEntryLeavesTheGameAsItWas) {
   EXPECT_EQ(state.GameRecord[1].Black, 5878);  // the last attempt's code
 }
 
-TEST_F(Entering, AfterB8C6TheLineX2Y4NamesNoSquare) {
-  backend_.QueueLines({"b8c6", "x2y4"});
+TEST(EnteringPromotion, TheLastCharacterIsTheRankSoOnlyFourCharactersPromote) {
+  // a2a1q reads its "q" as the to-rank (code 1210) and is refused; a2a1 makes a queen.
+  ASSERT_TRUE(testing::LoadFen("4k3/8/8/8/8/8/p7/4K3 b - - 0 1"));
+  console::ScriptedBackend backend;
+  console::UseBackend(backend);
+  backend.QueueLines({"a2a1q", "a2a1"});
   EnterBlackMove();
-  EXPECT_EQ(testing::At(state.GameBoard, "c6"), "cn");
-  state.EntryText = "x2y4";
-  DecodeEntryText();
-  EXPECT_EQ(state.MoveRequest, 204);
+  EXPECT_EQ(backend.Reads(), 2);
+  EXPECT_EQ(testing::At(state.GameBoard, "a1"), "dn");
+  EXPECT_EQ(testing::At(state.GameBoard, "a2"), "");
 }
 
 TEST_F(Entering, EndOfInputEndsTheProgram) {

@@ -11,17 +11,11 @@
 #include "game/cycle.h"
 #include "game/endgame.h"
 #include "game/screen.h"
-#include "movegen/pass.h"
+#include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
-#include "tests/support/reference_rules.h"
 
 namespace chess {
 namespace {
-
-std::string CodeText(int code) {
-  return {static_cast<char>('a' + code / 1000 - 1), static_cast<char>('0' + code / 100 % 10),
-          static_cast<char>('a' + code / 10 % 10 - 1), static_cast<char>('0' + code % 10)};
-}
 
 // Plays Black: the lines of a script, repeated, or (with no script) Black's
 // first legal move. Ends the input after `cap` moves.
@@ -39,9 +33,8 @@ class BlackPlayer final : public console::Backend {
     if (!script_.empty()) {
       line = script_[next_++ % script_.size()];
     } else {
-      std::vector<int> codes;
-      RunGenerationPass<BlackOnGameBoard>([&](const TriedMove& m) { codes.push_back(m.code); });
-      line = codes.empty() ? "" : CodeText(codes.front());
+      const std::vector<int> codes = testing::GeneratedBlackMoves();
+      line = codes.empty() ? "" : testing::MoveText(codes.front());
     }
     screen.RecordEcho(line);
     return true;
@@ -205,6 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MaterialCase{"4k3/8/8/8/8/8/8/2b1K1N1 w - - 0 1", true},   // knight against bishop
                       MaterialCase{"4k3/8/8/8/8/8/8/2B1K1N1 w - - 0 1", true},   // bishop and knight
                       MaterialCase{"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", true},   // two knights
+                      MaterialCase{"4k3/8/8/8/8/8/8/n1B1K1N1 w - - 0 1", true},  // bishop and knight against a knight
                       MaterialCase{"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", false},   // two bishops
                       MaterialCase{"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", false},     // a single pawn
                       MaterialCase{"4k3/p7/8/8/8/8/8/4K3 w - - 0 1", false},     // Black's pawn
@@ -261,54 +255,23 @@ INSTANTIATE_TEST_SUITE_P(
         RepetitionCase{{{7163, 7866}, {2133, 6678}, {3321, 7866}, {2133, 6678}, {3321, 0}}, 5, false, true},
         RepetitionCase{{{7163, 7866}, {2133, 6678}, {3321, 7866}, {2133, 6678}}, 4, false, false}));
 
-// Counts the beeps a whole game should make: two redraws per full cycle, one more
-// for each check notice, and for the last cycle what it reached.
-class CountingPlayer final : public console::Backend {
- public:
-  void Present(const console::Screen&) override {}
-  float SecondsSinceMidnight() override { return 0.0F; }
-  bool ReadLine(console::Screen& screen, std::string& line) override {
-    expected_beeps_ += 2;
-    if (white_in_check_) ++expected_beeps_;
-    if (testing::ReferenceKingAttacked(state.GameBoard, false)) ++expected_beeps_;
-    std::vector<int> codes;
-    RunGenerationPass<BlackOnGameBoard>([&](const TriedMove& m) { codes.push_back(m.code); });
-    const int code = codes.empty() ? 0 : codes.front();
-    line = CodeText(code);
-    // Whether Black's move will leave White in check at the next cycle.
-    Board after = state.GameBoard;
-    RunGenerationPass<BlackOnGameBoard>([&](const TriedMove& m) {
-      if (m.code == code) after = state.Ply1Board;
-    });
-    white_in_check_ = testing::ReferenceKingAttacked(after, true);
-    screen.RecordEcho(line);
-    return ++moves_ < 400;
-  }
-  bool white_in_check_ = false;
-  int expected_beeps_ = 0;
-  int moves_ = 0;
-};
-
+// Black always plays its first legal move, so the game is fixed: from move
+// 12 both sides move one piece to and fro, and the game is drawn by
+// repetition before Black's move 15. No move gives check, so the beeps are
+// the two redraws of each of the 15 cycles.
 TEST(WholeGame, FromTheStandardPositionToAResultLine) {
-  CountingPlayer black;
+  BlackPlayer black;
   console::UseBackend(black);
   state = GameState{};
   const console::ProgramExit exit = RunGame();
   ASSERT_EQ(exit.status, 0) << exit.message;
-  const std::string result = Trimmed(console::TheScreen().RowText(kResultRow));
-  const std::vector<std::string> all = {kWhiteMatedMessage,   kWhiteStalematedMessage, kBlackMatedMessage,
-                                        kBlackStalematedMessage, kInsufficientMessage, kFiftyMovesMessage,
-                                        kRepetitionMessage};
-  EXPECT_NE(std::find(all.begin(), all.end(), result), all.end()) << result;
+  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), kRepetitionMessage);
+  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kCheckRow)), "");
   EXPECT_EQ(state.GameRecord[1].White, 7163);
-  // The last cycle: one redraw, plus White's check notice, when the game ended before
-  // White's move; two redraws and both notices when it ended before Black's.
-  int expected = black.expected_beeps_ + 1 + (black.white_in_check_ ? 1 : 0);
-  if (state.GameRecord[state.MoveNumber].White != 0) {
-    ++expected;
-    if (testing::ReferenceKingAttacked(state.GameBoard, false)) ++expected;
-  }
-  EXPECT_EQ(static_cast<int>(console::TheScreen().Beeps()), expected);
+  EXPECT_EQ(state.MoveNumber, 15);
+  EXPECT_NE(state.GameRecord[15].White, 0);  // ended after White's move 15
+  EXPECT_EQ(black.moves(), 14);
+  EXPECT_EQ(console::TheScreen().Beeps(), 30U);
 }
 
 }  // namespace

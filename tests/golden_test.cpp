@@ -27,7 +27,7 @@
 #include "console/console.h"
 #include "game/cycle.h"
 #include "game/state.h"
-#include "movegen/pass.h"
+#include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
 
 namespace chess {
@@ -65,12 +65,6 @@ class Digest {
   std::uint64_t hash_ = 0xCBF29CE484222325ULL;
 };
 
-std::string CodeLine(int code) {
-  const char text[5] = {static_cast<char>('a' + code / 1000 - 1), static_cast<char>('0' + code / 100 % 10),
-                        static_cast<char>('a' + code / 10 % 10 - 1), static_cast<char>('0' + code % 10), '\0'};
-  return text;
-}
-
 // Lines Black types now and then before its real move; most are refused.
 const std::vector<std::string> kOddLines = {"",      "zzzzzzzzzz", "resign", "e7",        "  E7E5  ",
                                             "a2a1q", "h8h1",       "\t",     "e1e1e1e1e", "0000"};
@@ -105,7 +99,7 @@ class GoldenGame final : public console::Backend {
       std::uniform_int_distribution<std::size_t> pick(0, kOddLines.size() - 1);
       line = kOddLines[pick(rng_)];
     } else {
-      line = CodeLine(ChooseBlackMove());
+      line = testing::MoveText(ChooseBlackMove());
     }
     screen.RecordEcho(line);
     return true;
@@ -121,15 +115,9 @@ class GoldenGame final : public console::Backend {
   }
 
  private:
-  // A legal move by the game's own generator, uniformly; the scratch board
-  // and InCheck are put back so the game goes on as if nothing had looked.
+  // A legal move by the game's own generator, uniformly.
   int ChooseBlackMove() {
-    const Board ply1 = state.Ply1Board;
-    const Flag in_check = state.InCheck;
-    std::vector<int> moves;
-    RunGenerationPass<BlackOnGameBoard>([&moves](const TriedMove& move) { moves.push_back(move.code); });
-    state.Ply1Board = ply1;
-    state.InCheck = in_check;
+    const std::vector<int> moves = testing::GeneratedBlackMoves();
     if (moves.empty()) return 1111;  // refused; the game has already ended by then
     std::uniform_int_distribution<std::size_t> pick(0, moves.size() - 1);
     return moves[pick(rng_)];

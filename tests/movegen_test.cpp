@@ -1,6 +1,7 @@
-// The generation pass: order of production, legal-move counts of well-known
-// positions, castling, promotion, en passant, playing moves on GameBoard, and
-// a cross-check of random games against an independent statement of the rules.
+// The generation pass: order of production, castling, promotion, en passant,
+// playing moves on GameBoard, and a cross-check of random games against an
+// independent statement of the rules. The counts of well-known positions are
+// in the search tests, which meet every reply as White's search does.
 #include <algorithm>
 #include <random>
 #include <set>
@@ -32,19 +33,6 @@ std::vector<int> BlackMoves() {
   std::vector<int> codes;
   RunGenerationPass<BlackOnGameBoard>([&](const TriedMove& m) { codes.push_back(m.code); });
   return codes;
-}
-
-// Black's legal replies to every legal White move, counted the way White's
-// search meets them (each White move standing as the candidate being scored).
-int ReplyLeaves() {
-  int leaves = 0;
-  RunGenerationPass<WhiteOnGameBoard>([&](const TriedMove& m) {
-    state.CandCount = 1;
-    state.CandMove[1] = m.code;
-    UpdatePly1BlackCastling();
-    RunGenerationPass<BlackReplyOnPly1>([&](const TriedMove&) { ++leaves; });
-  });
-  return leaves;
 }
 
 TEST(OrderOfProduction, InitialPositionWhite) {
@@ -99,33 +87,6 @@ TEST(OrderOfProduction, EnPassantCases) {
                           Row{64, 5254, 6453}, Row{54, 6264, 5463}, Row{74, 6264, 7463}, Row{64, 7274, 6473},
                           Row{84, 7274, 8473}, Row{74, 8284, 7483}));
 }
-
-struct Perft {
-  const char* name;
-  const char* fen;
-  int candidates;
-  int leaves;
-};
-
-class WellKnownPositions : public ::testing::TestWithParam<Perft> {};
-
-TEST_P(WellKnownPositions, CandidatesAndLeaves) {
-  ASSERT_TRUE(LoadFen(GetParam().fen));
-  EXPECT_EQ(static_cast<int>(WhiteMoves().size()), GetParam().candidates);
-  EXPECT_EQ(ReplyLeaves(), GetParam().leaves);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Published, WellKnownPositions,
-    ::testing::Values(
-        Perft{"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 20, 400},
-        Perft{"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 48, 2046},
-        Perft{"position3", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 14, 191},
-        Perft{"position4", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 6, 228},
-        Perft{"position5", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 41, 1373},
-        Perft{"position6", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 46, 2079},
-        Perft{"rookending", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", 15, 66}),
-    [](const ::testing::TestParamInfo<Perft>& info) { return std::string(info.param.name); });
 
 bool Has(const std::vector<int>& codes, int code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -360,24 +321,6 @@ TEST(CastlingRights, LostForGoodWhenKingOrRookIsSeenAway) {
   EXPECT_EQ(state.WhiteCastleA, Flag("f"));
 }
 
-testing::ReferencePosition ReferenceOf(bool white_to_move) {
-  testing::ReferencePosition pos;
-  pos.board = state.GameBoard;
-  pos.white_to_move = white_to_move;
-  pos.white_a = state.WhiteCastleA == "";
-  pos.white_h = state.WhiteCastleH == "";
-  pos.black_a = state.BlackCastleA == "";
-  pos.black_h = state.BlackCastleH == "";
-  const int last = white_to_move ? state.GameRecord[state.MoveNumber - 1].Black
-                                 : state.GameRecord[state.MoveNumber].White;
-  const int ff = last / 1000, fr = last / 100 % 10, tf = last / 10 % 10, tr = last % 10;
-  const int double_rank = white_to_move ? 5 : 4;
-  if (ff == tf && std::abs(tr - fr) == 2 && tr == double_rank &&
-      state.GameBoard[tf][tr].KindLetter() == 'p')
-    pos.en_passant_file = tf;
-  return pos;
-}
-
 std::set<int> AsSet(const std::vector<int>& codes) { return {codes.begin(), codes.end()}; }
 
 // Random games played through both generators, each position's legal moves
@@ -402,7 +345,8 @@ TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
       } else {
         UpdateBlackCastling();
       }
-      const testing::ReferencePosition reference = ReferenceOf(white);
+      const int last = white ? state.GameRecord[state.MoveNumber - 1].Black : state.GameRecord[state.MoveNumber].White;
+      const testing::ReferencePosition reference = testing::ReferenceOfGame(white, last);
       const std::set<int> expected = testing::ReferenceLegalMoves(reference);
       const std::vector<int> produced = white ? WhiteMoves() : BlackMoves();
       ASSERT_EQ(AsSet(produced), expected) << testing::BoardFen(state.GameBoard) << (white ? " w" : " b");

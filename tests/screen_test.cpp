@@ -89,12 +89,11 @@ TEST_F(ScreenTest, FirstBoardOfTheGame) {
   EXPECT_EQ(s.At(1, 3).colour, console::kStartingColour);
   EXPECT_EQ(s.At(9, 2).colour, console::kStartingColour);
   EXPECT_EQ(s.At(2, 11).colour, console::kStartingColour);
-  // The headings come after the first piece, so they are cyan.
+  // The headings come after the first piece, so they are cyan. That they
+  // fit on their rows is checked where they are defined, at compile time.
   EXPECT_EQ(s.Text(1, 25, static_cast<int>(kTitleLine.size())), kTitleLine);
   EXPECT_EQ(s.Text(2, 25, static_cast<int>(kNoticeLine.size())), kNoticeLine);
   EXPECT_EQ(s.At(1, 25).colour, kTextColour);
-  EXPECT_LE(25 + kTitleLine.size() - 1, 80U);
-  EXPECT_LE(25 + kNoticeLine.size() - 1, 80U);
   EXPECT_EQ(s.At(9, 7).ch, 'K');
   EXPECT_EQ(s.At(9, 7).colour, kWhitePieceColour);
   EXPECT_EQ(s.At(3, 10).ch, 'P');

@@ -33,7 +33,10 @@ class Search : public ::testing::Test {
   console::ScriptedBackend backend_;
 };
 
+// Well-known positions with their counts of White's moves and of Black's
+// replies to them (the published move-path counts at depths 1 and 2).
 struct LeafCount {
+  const char* name;
   const char* fen;
   int candidates;
   int leaves;
@@ -59,12 +62,14 @@ TEST_P(WholeSearch, EvaluatesEveryReplyOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Published, WholeSearch,
     ::testing::Values(
-        LeafCount{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 20, 400},
-        LeafCount{"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 48, 2046},
-        LeafCount{"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 14, 191},
-        LeafCount{"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 6, 228},
-        LeafCount{"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 41, 1373},
-        LeafCount{"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 46, 2079}));
+        LeafCount{"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 20, 400},
+        LeafCount{"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 48, 2046},
+        LeafCount{"position3", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 14, 191},
+        LeafCount{"position4", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 6, 228},
+        LeafCount{"position5", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 41, 1373},
+        LeafCount{"position6", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 46, 2079},
+        LeafCount{"rookending", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", 15, 66}),
+    [](const ::testing::TestParamInfo<LeafCount>& info) { return std::string(info.param.name); });
 
 TEST_F(Search, InitialPositionCandidatesInOrderWithTheirPairs) {
   Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
@@ -75,7 +80,7 @@ TEST_F(Search, InitialPositionCandidatesInOrderWithTheirPairs) {
   for (int k = 1; k <= 20; ++k) {
     EXPECT_EQ(state.CandMove[k], order[k - 1]);
     EXPECT_EQ(state.CandMaterial[k], 0);  // no reply captures anything
-    EXPECT_NE(state.CandPositional[k], kStartPositional);
+    EXPECT_NE(state.CandPositional[k], kMinimumStart.positional);
   }
   EXPECT_EQ(state.CandMove[21], 0);
 }

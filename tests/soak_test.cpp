@@ -27,7 +27,7 @@
 #include "game/endgame.h"
 #include "game/screen.h"
 #include "game/state.h"
-#include "movegen/pass.h"
+#include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
 #include "tests/support/reference_rules.h"
 
@@ -47,23 +47,10 @@ struct SoakFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string CodeText(int code) {
-  const char text[5] = {static_cast<char>('a' + code / 1000 - 1), static_cast<char>('0' + code / 100 % 10),
-                        static_cast<char>('a' + code / 10 % 10 - 1), static_cast<char>('0' + code % 10), '\0'};
-  return text;
-}
-
 std::string CodesText(const std::set<int>& codes) {
   std::string text;
-  for (int code : codes) text += CodeText(code) + " ";
+  for (int code : codes) text += testing::MoveText(code) + " ";
   return text;
-}
-
-int KingCount(const Board& board, PieceCode king) {
-  int n = 0;
-  for (int f = 1; f <= 8; ++f)
-    for (int r = 1; r <= 8; ++r) n += board[f][r] == king ? 1 : 0;
-  return n;
 }
 
 // The material rule restated: a side needs a pawn, rook or queen, or
@@ -107,22 +94,17 @@ struct Events {
 class SoakGame final : public console::Backend {
  public:
   // A game from the set-up, to be started with RunGame.
-  explicit SoakGame(std::uint32_t seed) : rng_(seed), position_(StartingPosition()) {}
+  static SoakGame FromSetUp(std::uint32_t seed) { return SoakGame(seed, StartingPosition()); }
 
   // A game from the loaded state, White to move in the cycle after
   // MoveNumber, to be continued with ContinueGame.
-  SoakGame(std::uint32_t seed, int en_passant_file) : rng_(seed) {
-    const Board& b = state.GameBoard;
-    position_.board = b;
-    position_.en_passant_file = en_passant_file;
-    position_.white_a = state.WhiteCastleA == "" && b[5][1] == "rb" && b[1][1] == "tb";
-    position_.white_h = state.WhiteCastleH == "" && b[5][1] == "rb" && b[8][1] == "tb";
-    position_.black_a = state.BlackCastleA == "" && b[5][8] == "rn" && b[1][8] == "tn";
-    position_.black_h = state.BlackCastleH == "" && b[5][8] == "rn" && b[8][8] == "tn";
-    cycle_ = answered_ = state.MoveNumber;
-    black_move_ = state.GameRecord[cycle_].Black;
-    quiet_ = state.QuietMoves;
-    count_ = testing::Occupied(b);
+  static SoakGame FromLoadedState(std::uint32_t seed) {
+    SoakGame game(seed, testing::ReferenceOfGame(true, state.GameRecord[state.MoveNumber].Black));
+    game.cycle_ = game.answered_ = state.MoveNumber;
+    game.black_move_ = state.GameRecord[state.MoveNumber].Black;
+    game.quiet_ = state.QuietMoves;
+    game.count_ = testing::Occupied(state.GameBoard);
+    return game;
   }
 
   void Present(const console::Screen&) override {}
@@ -134,7 +116,7 @@ class SoakGame final : public console::Backend {
 
   bool ReadLine(console::Screen& screen, std::string& line) override {
     if (state.MoveNumber != cycle_) Fail("Black's prompt without a new cycle");
-    if (answered_ == cycle_) Fail("the game refused Black's legal move " + CodeText(black_move_));
+    if (answered_ == cycle_) Fail("the game refused Black's legal move " + testing::MoveText(black_move_));
     if (!expected_end_.empty()) Fail("the game went on past the end \"" + expected_end_ + "\"");
     AfterWhiteMove();
     if (!expected_end_.empty()) Fail("the game went on past the end \"" + expected_end_ + "\"");
@@ -143,7 +125,7 @@ class SoakGame final : public console::Backend {
       return false;
     }
     ChooseBlackMove();
-    line = CodeText(black_move_);
+    line = testing::MoveText(black_move_);
     screen.RecordEcho(line);
     return true;
   }
@@ -182,11 +164,13 @@ class SoakGame final : public console::Backend {
   std::string Describe() const {
     std::ostringstream out;
     out << "move " << cycle_ << ", board " << testing::BoardFen(state.GameBoard) << ", moves played:";
-    for (std::size_t i = 0; i < halfmoves_.size(); ++i) out << (i % 2 == 0 ? "  " : " ") << CodeText(halfmoves_[i]);
+    for (std::size_t i = 0; i < halfmoves_.size(); ++i) out << (i % 2 == 0 ? "  " : " ") << testing::MoveText(halfmoves_[i]);
     return out.str();
   }
 
  private:
+  SoakGame(std::uint32_t seed, const ReferencePosition& start) : rng_(seed), position_(start) {}
+
   [[noreturn]] static void Fail(const std::string& what) { throw SoakFailure(what); }
 
   // Top of cycle n: Black's move n - 1 has been played and the counter
@@ -234,7 +218,7 @@ class SoakGame final : public console::Backend {
     if (candidates.count(white) == 0) Fail("White played " + std::to_string(white) + ", not one of its candidates");
     if (cycle_ == 1 && white != kFirstWhiteMove) Fail("White's first move is not g1f3");
     if (cycle_ > 1 && white != best)
-      Fail("White played " + CodeText(white) + ", the first best candidate is " + CodeText(best));
+      Fail("White played " + testing::MoveText(white) + ", the first best candidate is " + testing::MoveText(best));
 
     Play(white);
     CheckBoard("after White's move");
@@ -299,7 +283,7 @@ class SoakGame final : public console::Backend {
     if (state.GameBoard != position_.board)
       Fail(std::string(when) + ": board " + testing::BoardFen(state.GameBoard) + ", the rules give " +
            testing::BoardFen(position_.board));
-    if (KingCount(state.GameBoard, "rb") != 1 || KingCount(state.GameBoard, "rn") != 1)
+    if (testing::Count(state.GameBoard, "rb") != 1 || testing::Count(state.GameBoard, "rn") != 1)
       Fail(std::string(when) + ": not one king of each colour");
   }
 
@@ -311,15 +295,10 @@ class SoakGame final : public console::Backend {
   }
 
   // Black's moves by the game's own generator must be the rules' set; one of
-  // them is chosen uniformly. The scratch board and InCheck are put back, so
-  // the game goes on as if nothing had looked.
+  // them is chosen uniformly.
   void ChooseBlackMove() {
-    const Board ply1 = state.Ply1Board;
-    const Flag in_check = state.InCheck;
-    std::set<int> generated;
-    RunGenerationPass<BlackOnGameBoard>([&generated](const TriedMove& move) { generated.insert(move.code); });
-    state.Ply1Board = ply1;
-    state.InCheck = in_check;
+    const std::vector<int> moves = testing::GeneratedBlackMoves();
+    const std::set<int> generated(moves.begin(), moves.end());
     if (generated != black_moves_)
       Fail("Black's generated moves " + CodesText(generated) + "differ from the legal moves " + CodesText(black_moves_));
 
@@ -356,14 +335,6 @@ struct SoakCase {
 // Names the case in test listings instead of its bytes.
 void PrintTo(const SoakCase& c, std::ostream* out) { *out << c.name << " from seed " << c.first_seed; }
 
-// The en passant file named by a record's fourth field, 0 for none.
-int EnPassantFile(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string field;
-  for (int i = 0; i < 4; ++i) in >> field;
-  return field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' ? field[0] - 'a' + 1 : 0;
-}
-
 class Soak : public ::testing::TestWithParam<SoakCase> {};
 
 TEST_P(Soak, RandomBlackAgainstTheGame) {
@@ -375,8 +346,8 @@ TEST_P(Soak, RandomBlackAgainstTheGame) {
       ASSERT_TRUE(testing::LoadFen(c.fen));
       --state.MoveNumber;  // the cycle counts the record's move as its own
     }
-    SoakGame game = c.fen.empty() ? SoakGame(static_cast<std::uint32_t>(seed))
-                                  : SoakGame(static_cast<std::uint32_t>(seed), EnPassantFile(c.fen));
+    const auto game_seed = static_cast<std::uint32_t>(seed);
+    SoakGame game = c.fen.empty() ? SoakGame::FromSetUp(game_seed) : SoakGame::FromLoadedState(game_seed);
     console::UseBackend(game);
     try {
       game.CheckEnd(c.fen.empty() ? RunGame() : ContinueGame());

@@ -118,4 +118,16 @@ std::string_view At(const Board& board, std::string_view square) {
 
 int Occupied(const Board& board) { return CountOccupied(board); }
 
+int Count(const Board& board, PieceCode code) {
+  int n = 0;
+  for (int f = 1; f <= 8; ++f)
+    for (int r = 1; r <= 8; ++r) n += board[f][r] == code ? 1 : 0;
+  return n;
+}
+
+std::string MoveText(int code) {
+  return {static_cast<char>('a' + code / 1000 - 1), static_cast<char>('0' + code / 100 % 10),
+          static_cast<char>('a' + code / 10 % 10 - 1), static_cast<char>('0' + code % 10)};
+}
+
 }  // namespace chess::testing

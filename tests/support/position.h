@@ -23,5 +23,9 @@ void Put(Board& board, std::string_view square, std::string_view code);
 std::string_view At(const Board& board, std::string_view square);
 // Number of occupied squares.
 int Occupied(const Board& board);
+// Number of squares holding `code`.
+int Count(const Board& board, PieceCode code);
+// A MoveCode as a player types it: "e7e5" for 5755.
+std::string MoveText(int code);
 
 }  // namespace chess::testing

@@ -1,0 +1,186 @@
+// The board's vocabulary, used by every part of the game: piece codes and
+// boards, move codes, directions and the knight's jumps, the walk to the
+// board's edge, the material that can mate, and the fixed score pairs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace chess {
+
+using i16 = std::int16_t;
+
+// A square's contents: two letters, the kind and then the colour, or "" for
+// an empty square.
+//   kind:   t rook, c knight, a bishop, d queen, r king, p pawn
+//   colour: b White, n Black
+// So "tb" is a White rook and "pn" a Black pawn. Held in one byte so that a
+// board copy, made for every trial move, is a plain 81-byte copy.
+class PieceCode {
+ public:
+  // Colour bits; the kind is in the low three bits.
+  static constexpr std::uint8_t kWhiteBit = 0x08;
+  static constexpr std::uint8_t kBlackBit = 0x10;
+
+  constexpr PieceCode() = default;
+  // Literal codes are checked when the program is compiled.
+  consteval PieceCode(const char (&text)[3])  // NOLINT: implicit by design
+      : bits_(Encode(text[0], text[1])) {
+    if (bits_ == 0) throw "not a piece code";
+  }
+  consteval PieceCode(const char (&)[1]) {}  // NOLINT: "" is the empty square
+
+  // The code for two letters typed at run time; nullopt for anything else.
+  static std::optional<PieceCode> FromText(std::string_view text);
+
+  constexpr bool operator==(const PieceCode&) const = default;
+
+  constexpr bool IsEmpty() const { return bits_ == 0; }
+  constexpr bool IsWhite() const { return (bits_ & kWhiteBit) != 0; }
+  constexpr bool IsBlack() const { return (bits_ & kBlackBit) != 0; }
+  constexpr bool HasColourBit(std::uint8_t colour_bit) const {
+    return (bits_ & colour_bit) != 0;
+  }
+  // 'b' (White), 'n' (Black) or '\0' for an empty square.
+  constexpr char ColourLetter() const {
+    return IsWhite() ? 'b' : IsBlack() ? 'n' : '\0';
+  }
+  // 't', 'c', 'a', 'd', 'r', 'p', or '\0' for an empty square.
+  constexpr char KindLetter() const { return kKindLetters[bits_ & 7]; }
+  // The two letters, or "" for an empty square.
+  std::string_view Text() const;
+  constexpr std::uint8_t Bits() const { return bits_; }
+
+ private:
+  static constexpr char kKindLetters[8] = {'\0', 't', 'c', 'a', 'd', 'r', 'p', '\0'};
+  static constexpr std::uint8_t Encode(char kind, char colour) {
+    std::uint8_t k = 0;
+    for (std::uint8_t i = 1; i < 7; ++i)
+      if (kKindLetters[i] == kind) k = i;
+    if (k == 0) return 0;
+    if (colour == 'b') return static_cast<std::uint8_t>(k | kWhiteBit);
+    if (colour == 'n') return static_cast<std::uint8_t>(k | kBlackBit);
+    return 0;
+  }
+  std::uint8_t bits_ = 0;
+};
+
+// Files and ranks run 1..8; index 0 is unused so that the code reads like the
+// rules: Board[file][rank].
+using Board = std::array<std::array<PieceCode, 9>, 9>;
+
+constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
+
+// A board's 81 bytes run file by file: square (file, rank) is byte
+// 9 * file + rank, so a step of one rank is one byte and a step of one file
+// nine. File 0 and rank 0 are unused and always empty. The hot loops read a
+// board this way.
+constexpr int SquareIndex(int file, int rank) { return 9 * file + rank; }
+static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
+
+// A move as one number whose four decimal digits are its from-file,
+// from-rank, to-file and to-rank: g1-f3 is 7163. The code names the two
+// squares and nothing else; a typed line that names no square gives a code
+// with a 0 or 9 among its digits, which no move has.
+using MoveCode = i16;
+
+constexpr MoveCode MakeMoveCode(int from_file, int from_rank, int to_file, int to_rank) {
+  return static_cast<MoveCode>(from_file * 1000 + from_rank * 100 + to_file * 10 + to_rank);
+}
+
+// The four digits of a code. Codes the game forms are never negative; the
+// digits of a negative one come out negative.
+struct MoveSquares {
+  int from_file, from_rank, to_file, to_rank;
+};
+
+constexpr MoveSquares DecodeMoveCode(MoveCode code) {
+  return {code / 1000 % 10, code / 100 % 10, code / 10 % 10, code % 10};
+}
+
+// "G1F3" for 7163: file letters from the first and third digits, ranks as
+// they are ('?' for a file digit that names no file).
+std::string MoveCodeText(MoveCode code);
+
+// One step across the board, (file step, rank step); "up" is towards rank 8.
+struct Direction {
+  int file;
+  int rank;
+  // The step as a byte offset on a board read by SquareIndex.
+  constexpr int Offset() const { return SquareIndex(file, rank); }
+};
+
+inline constexpr Direction kUp{0, 1}, kDown{0, -1}, kRight{1, 0}, kLeft{-1, 0};
+inline constexpr Direction kUpRight{1, 1}, kUpLeft{-1, 1}, kDownRight{1, -1}, kDownLeft{-1, -1};
+
+// The eight lines from a square: the four straight ones, then the four
+// diagonals.
+inline constexpr Direction kLines[8] = {kUp, kRight, kDown, kLeft, kUpRight, kUpLeft, kDownRight, kDownLeft};
+constexpr bool IsDiagonal(Direction d) { return d.file != 0 && d.rank != 0; }
+
+// The knight's eight jumps, in the order every part of the game visits them.
+inline constexpr Direction kKnightJumps[8] = {{-2, 1}, {-1, 2}, {1, 2},   {2, 1},
+                                              {2, -1}, {1, -2}, {-1, -2}, {-2, -1}};
+
+// How many squares lie between (file, rank) and the board's edge along `d`.
+constexpr int StepsToEdge(int file, int rank, Direction d) {
+  int n = 0;
+  while (OnBoard(file + (n + 1) * d.file, rank + (n + 1) * d.rank)) ++n;
+  return n;
+}
+
+// Mating material, for the draw test on the game's board and for the draw
+// pair of a candidate: knight 4, bishop 5, rook, queen and pawn 10, king 0.
+// A side whose pieces weigh less than 10 (a lone minor piece, two knights,
+// bishop and knight) cannot force mate.
+inline constexpr int kEnoughMaterial = 10;
+
+constexpr int MatingWeight(PieceCode code) {
+  switch (code.KindLetter()) {
+    case 'c': return 4;
+    case 'a': return 5;
+    case 't':
+    case 'd':
+    case 'p': return 10;
+    default: return 0;
+  }
+}
+
+// True when neither side on `board` has mating material.
+constexpr bool NeitherSideCanMate(const Board& board) {
+  int white = 0, black = 0;
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank) {
+      const PieceCode code = board[file][rank];
+      (code.IsWhite() ? white : black) += MatingWeight(code);
+    }
+  return white < kEnoughMaterial && black < kEnoughMaterial;
+}
+
+// A score pair (material, positional), seen from White's side and compared
+// material first.
+struct ScorePair {
+  i16 material;
+  i16 positional;
+};
+
+constexpr ScorePair Negated(ScorePair pair) {
+  return {static_cast<i16>(-pair.material), static_cast<i16>(-pair.positional)};
+}
+
+// The start of a candidate's running minimum over Black's replies: above
+// every pair a leaf can score, so the first reply always replaces it. One
+// side's pieces weigh at most 103 (nine queens, two rooks, two bishops, two
+// knights). White's at most 16 pieces each reach fewer than 64 squares, and
+// a square scores at most 14 towards the enemy king, so the positional score
+// stays below 16 * 64 * 14 = 14336.
+inline constexpr ScorePair kMinimumStart{103, 14336};
+// A candidate after which Black is checkmated.
+inline constexpr ScorePair kMatesBlack{102, 0};
+// A candidate that stalemates Black or leaves neither side mating material.
+inline constexpr ScorePair kDrawn{0, 0};
+
+}  // namespace chess
