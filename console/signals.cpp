@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 
 #include "console/console.h"
 
@@ -159,7 +160,7 @@ bool SignalEventsPending() { return pending_events.load(std::memory_order_relaxe
 // The signals stay blocked from the last look at the flags until pselect()
 // waits, and pselect() unblocks them atomically: one that comes in between
 // ends the wait at once instead of being missed.
-bool WaitForInputOrSignal(int fd) {
+bool WaitForInputOrSignal(int fd, int timeout_ms) {
   if (fd >= FD_SETSIZE) return true;  // read() blocks instead, and a signal ends it
   const sigset_t waited = WaitedSignals();
   sigset_t previous;
@@ -169,8 +170,11 @@ bool WaitForInputOrSignal(int fd) {
     fd_set readable;
     FD_ZERO(&readable);
     if (fd >= 0) FD_SET(fd, &readable);
-    const int result = pselect(fd >= 0 ? fd + 1 : 0, fd >= 0 ? &readable : nullptr, nullptr, nullptr, nullptr,
-                               &previous);
+    timespec timeout{};
+    timeout.tv_sec = timeout_ms / 1000;
+    timeout.tv_nsec = static_cast<long>(timeout_ms % 1000) * 1'000'000;
+    const int result = pselect(fd >= 0 ? fd + 1 : 0, fd >= 0 ? &readable : nullptr, nullptr, nullptr,
+                               timeout_ms >= 0 ? &timeout : nullptr, &previous);
     // Any error but an interruption shows at the read that follows.
     ready = result > 0 || (result < 0 && errno != EINTR && fd >= 0);
   }

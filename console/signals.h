@@ -54,10 +54,11 @@ int PeekSignalEvents();
 // Whether any event waits; cheap enough for every step of long work.
 bool SignalEventsPending();
 
-// Waits until `fd` has input, or without an fd (-1) only for a signal.
-// Returns whether fd is readable; false when a handled signal came first or
-// had come already (nothing is missed between the last look and the wait).
-bool WaitForInputOrSignal(int fd);
+// Waits until `fd` has input, or without an fd (-1) only for a signal, at
+// most `timeout_ms` when that is not negative. Returns whether fd is
+// readable; false when a handled signal came first or had come already
+// (nothing is missed between the last look and the wait), or at the timeout.
+bool WaitForInputOrSignal(int fd, int timeout_ms = -1);
 
 // Stops the process as Ctrl-Z asks, with the default action, and returns
 // once it is continued (at once when the kernel discards the stop, as for an

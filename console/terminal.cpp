@@ -19,6 +19,7 @@ namespace {
 bool active = false;  // a started back end owns the signals and the terminal's modes
 
 constexpr int kWritePollMilliseconds = 50;
+constexpr int kTooSmallRecheckMilliseconds = 1000;
 
 bool IsRegularFile(int fd) {
   struct stat status {};
@@ -252,7 +253,10 @@ bool TerminalBackend::Settle(const Screen& screen) {
     if (SignalEventsPending()) HandleEvents();
     if (renderer_.Fits()) return true;
     ShowFrame(screen);
-    WaitForInputOrSignal(-1);
+    // SIGWINCH tells of a resize; the size is also looked at again now and
+    // then, for an output terminal that is not the one that sends it.
+    WaitForInputOrSignal(-1, kTooSmallRecheckMilliseconds);
+    QuerySize();
   }
 }
 
