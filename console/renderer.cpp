@@ -73,6 +73,7 @@ void Renderer::SetSize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   full_repaint_ = true;
+  notice_shown_ = false;  // a notice shown at the old size is drawn again at the new one
 }
 
 void Renderer::FrameCut(bool partly) {

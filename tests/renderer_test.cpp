@@ -229,12 +229,19 @@ TEST(Renderer, TooSmallShowsTheNoticeAloneUntilThereIsRoom) {
     for (int row = 2; row <= small.rows; ++row) EXPECT_EQ(terminal.vt.RowText(row), std::string(small.columns, ' '));
     EXPECT_EQ(terminal.vt.Bells(), 2U);
     EXPECT_EQ(terminal.Show(screen), 0U) << "the notice is sent once";
+    // Smaller still: the notice again, cut to the new width.
+    terminal.renderer.SetSize(small.rows, small.columns - 1);
+    terminal.vt.Resize(small.rows, small.columns - 1);
+    terminal.Show(screen);
+    const std::string narrower(
+        kTooSmallNotice.substr(0, static_cast<std::size_t>(small.columns - 1) - (small.rows == 1)));
+    EXPECT_EQ(terminal.vt.RowText(1).substr(0, narrower.size()), narrower);
 
     terminal.renderer.SetSize(kRows, kColumns);
     terminal.vt.Resize(kRows, kColumns);
     terminal.Show(screen);
     EXPECT_EQ(Differences(terminal.vt, screen), "");
-    EXPECT_EQ(terminal.vt.FullClears(), 3);
+    EXPECT_EQ(terminal.vt.FullClears(), 4);
   }
 }
 
