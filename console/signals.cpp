@@ -101,6 +101,9 @@ void TerminalModes::Restore() const {
 }
 
 void TerminalModes::Release() {
+  // Keys typed ahead for the game and never read are dropped, so that lines
+  // pasted past the end of the game do not run as the shell's commands.
+  if (taken_) tcflush(fd_, TCIFLUSH);
   Restore();
   taken_ = false;
 }

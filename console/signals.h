@@ -23,7 +23,7 @@ class TerminalModes {
   void Apply() const;
   // The modes as Take found them, for a stop; Apply sets the game's again.
   void Restore() const;
-  // The modes as Take found them, for good.
+  // The modes as Take found them, for good; input not read by then is dropped.
   void Release();
   bool Taken() const { return taken_; }
 

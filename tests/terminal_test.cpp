@@ -310,6 +310,19 @@ TEST(TerminalStart, InputTerminalGetsTheEditorsModesAndIsRestored) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
+// Lines typed ahead past the end of the game went on to the shell.
+TEST(TerminalStart, KeysTypedAheadAndNeverReadAreDroppedAtTheEnd) {
+  Pty pty(25, 80);
+  {
+    TerminalBackend terminal(pty.slave, pty.slave);
+    terminal.Start();
+    pty.Type("e7e5\rd7d6\recho pasted\r");
+    terminal.Finish(Screen{});
+  }
+  pollfd ready{pty.slave, POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 100), 0) << "the shell would read: " << Drain(pty.slave, 10);
+}
+
 // ---- Lines from pipes -------------------------------------------------------------
 
 std::vector<std::string> LinesOf(const std::string& input) {
