@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,10 +39,9 @@ namespace {
 }
 
 // An 80x24 pseudo-terminal. The game gets the terminal's side; a thread on
-// the user's side reads everything the game sends and, when a line has been
-// queued, types it as soon as the game waits for it. The game turns the
-// terminal's echo on exactly while it reads a line, after the frame before
-// the read has been written.
+// the user's side reads everything the game sends and notes when it last
+// came. Lines are typed ahead: the game's line editor keeps them until the
+// prompt reads them.
 class PseudoTerminal {
  public:
   PseudoTerminal() {
@@ -68,44 +66,35 @@ class PseudoTerminal {
 
   int GameSide() const { return game_; }
 
-  // Types `line` and a line end once the game waits for a line.
-  void TypeWhenAsked(const std::string& line) {
-    line_ = line + "\n";
-    asked_at_.store(0);
-    armed_.store(true, std::memory_order_release);
+  // Types `line` and a line end now; the game reads them at its next prompt.
+  void Type(const std::string& line) {
+    const std::string keys = line + "\r";
+    if (write(user_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) Fail("bench: typing a line");
   }
-  // When the game was seen waiting for the line typed last (monotonic ns).
-  std::int64_t AskedAt() const { return asked_at_.load(); }
+  // When the game's output last arrived (monotonic ns), once it has been
+  // quiet for a millisecond: the end of the last frame it sent.
+  std::int64_t LastOutputAt() const {
+    while (MonotonicNow() - last_output_at_.load() < 1'000'000) {
+    }
+    return last_output_at_.load();
+  }
 
  private:
   void Run() {
     char buffer[65536];
     while (!stop_.load()) {
-      const bool armed = armed_.load(std::memory_order_acquire);
-      // While a line waits to be typed, look at the terminal's modes without
-      // pause, so the moment the game asks is seen within microseconds.
+      // Without pause, so that the moment output arrives is seen within microseconds.
       pollfd output{user_, POLLIN, 0};
-      if (poll(&output, 1, armed ? 0 : 1) > 0 && (output.revents & POLLIN) != 0) {
-        (void)!read(user_, buffer, sizeof buffer);
-        continue;
+      if (poll(&output, 1, 0) > 0 && (output.revents & POLLIN) != 0) {
+        if (read(user_, buffer, sizeof buffer) > 0) last_output_at_.store(MonotonicNow());
       }
-      if (!armed) continue;
-      termios modes{};
-      // The terminal side's modes, read through the user's side.
-      if (tcgetattr(user_, &modes) != 0 || (modes.c_lflag & ECHO) == 0) continue;
-      asked_at_.store(MonotonicNow());
-      armed_.store(false);
-      if (write(user_, line_.data(), line_.size()) != static_cast<ssize_t>(line_.size()))
-        Fail("bench: typing a line");
     }
   }
 
   int user_ = -1;
   int game_ = -1;
-  std::string line_;
-  std::atomic<bool> armed_{false};
   std::atomic<bool> stop_{false};
-  std::atomic<std::int64_t> asked_at_{0};
+  std::atomic<std::int64_t> last_output_at_{0};
   std::thread reader_;
 };
 
@@ -152,8 +141,7 @@ struct CycleFigures {
 };
 
 // The screen of Black's prompt one cycle earlier, sent to the terminal and
-// answered: the board, the move line and the prompt with the typed line
-// echoed by the terminal. (The board already holds Black's move, so the two
+// answered: the board, the move line and the prompt with the typed line. (The board already holds Black's move, so the two
 // squares it changes are not counted in the cycle: some 20 bytes.)
 void ShowBlackPrompt(PseudoTerminal& terminal) {
   // After the first screen of a game the text colour is the game's, and the
@@ -163,7 +151,7 @@ void ShowBlackPrompt(PseudoTerminal& terminal) {
   console::Locate(kMoveLineRow, 1);
   ShowWhiteMove();
   console::Locate(kPromptRow, 1);
-  terminal.TypeWhenAsked("e7e5");
+  terminal.Type("e7e5");
   std::string line;
   console::InputLine(kBlackPrompt, line);
 }
@@ -178,14 +166,9 @@ CycleFigures MeasureCycle(PseudoTerminal& terminal, const SuitePosition& positio
     SetUpCycle(position);
     ShowBlackPrompt(terminal);
     figures.paint_bytes = backend.BytesSent();
-    // Black took longer than a frame interval to answer, and the search's
-    // first leaf comes at a clock check: the terminal is sent one frame
-    // during the search, the most a search this short can cause.
-    for (unsigned i = 1; i < console::kIdleCallsPerClockCheck; ++i) backend.Idle(console::TheScreen());
-
     const std::uint64_t before = backend.BytesSent();
     const std::uint64_t frames_before = backend.Frames();
-    terminal.TypeWhenAsked(black_move);
+    terminal.Type(black_move);  // typed ahead: the cycle's prompt takes it at once
     const std::int64_t start = MonotonicNow();
     try {
       RunCycle();
@@ -193,7 +176,9 @@ CycleFigures MeasureCycle(PseudoTerminal& terminal, const SuitePosition& positio
     } catch (const console::ProgramExit&) {
       figures.ok = false;  // the game ended; no such position is in the suite
     }
-    figures.seconds = static_cast<double>(terminal.AskedAt() - start) * 1e-9;
+    // The cycle's last frame is its prompt's; the typed line is then read
+    // without another.
+    figures.seconds = static_cast<double>(terminal.LastOutputAt() - start) * 1e-9;
     figures.bytes = backend.BytesSent() - before;
     figures.frames = backend.Frames() - frames_before;
     console::UseBackend(NoTerminal());

@@ -1,7 +1,8 @@
+// The screen model and the platform operations the game calls.
 #include "console/console.h"
 
 #include <algorithm>
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 
 namespace chess::console {
@@ -10,7 +11,9 @@ namespace {
 
 Backend* installed = nullptr;
 Screen screen;
-volatile std::sig_atomic_t termination_signal = 0;
+// Set from a signal handler: a lock-free atomic.
+std::atomic<int> termination_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Used until a real back end is installed: shows nothing, reads nothing.
 class NullBackend final : public Backend {
@@ -188,12 +191,14 @@ void UseBackend(Backend& backend) {
 
 Backend& TheBackend() { return installed != nullptr ? *installed : null_backend; }
 
-void RequestTermination(int signal_number) { termination_signal = signal_number; }
+void RequestTermination(int signal_number) { termination_signal.store(signal_number); }
 
-void ClearTerminationRequest() { termination_signal = 0; }
+void ClearTerminationRequest() { termination_signal.store(0); }
+
+int TerminationSignal() { return termination_signal.load(std::memory_order_relaxed); }
 
 void CheckTermination() {
-  const int signal_number = termination_signal;
+  const int signal_number = TerminationSignal();
   if (signal_number == 0) return;
   throw ProgramExit{kExitSignalBase + signal_number,
                     std::string("chess: ended by signal ") + std::to_string(signal_number)};

@@ -1,6 +1,4 @@
-// The console layer: a 25x80 screen model that the game writes to, and the
-// back end that shows the model to a user (a real terminal) or to a test
-// (scripted input, a clock the test sets).
+// Owns the 25x80 screen model the game writes to, the platform operations on it, and the back end interface.
 #pragma once
 
 #include <array>
@@ -27,7 +25,9 @@ enum ExitStatus : int {
 };
 
 // Thrown to end the program from anywhere in the game: a result line, end
-// of input, a termination signal or a closed output. Caught by RunGame.
+// of input, a termination signal or a closed output. Caught by ContinueGame
+// (game/cycle.cpp), which hands it to main, and by main itself for an exit
+// before the game starts.
 struct ProgramExit {
   int status = kExitGameOver;
   std::string message;  // one line for standard error; empty when the game ended normally
@@ -119,10 +119,12 @@ class Backend {
   // Bring the display up to date with the screen, beeps included.
   virtual void Present(const Screen& screen) = 0;
   // Called for every step of long work (each leaf of White's search); may
-  // Present at a limited rate.
+  // bring the display up to date, once the work has lasted long enough to be
+  // seen and then at a limited rate.
   virtual void Idle(const Screen& screen) { (void)screen; }
   // Bring the display up to date, read one line (without its line end) and
-  // record its echo on the screen. Returns false at end of input.
+  // leave its echo on the screen: the line after the prompt, the cursor on
+  // the next row. Returns false at end of input.
   virtual bool ReadLine(Screen& screen, std::string& line) = 0;
   // Seconds since local midnight.
   virtual float SecondsSinceMidnight() = 0;
@@ -136,6 +138,8 @@ Backend& TheBackend();
 // next Idle or line read. Safe to call from a signal handler.
 void RequestTermination(int signal_number);
 void ClearTerminationRequest();
+// The signal whose termination was requested, or 0.
+int TerminationSignal();
 // Throws ProgramExit when a termination has been requested.
 void CheckTermination();
 

@@ -1,6 +1,20 @@
+// The scripted back end for tests.
 #include "console/scripted.h"
 
 namespace chess::console {
+
+void ScriptedBackend::Present(const Screen& screen) {
+  pacer_.Reset();
+  ++presents_;
+  beeps_shown_ = screen.Beeps();
+}
+
+void ScriptedBackend::Idle(const Screen& screen) {
+  now_ns_ += idle_ns_;
+  if (!pacer_.Due(now_ns_)) return;
+  ++presents_;
+  beeps_shown_ = screen.Beeps();
+}
 
 bool ScriptedBackend::ReadLine(Screen& screen, std::string& line) {
   Present(screen);

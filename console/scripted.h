@@ -1,12 +1,13 @@
-// A back end for tests: input lines queued in advance, a clock the test sets,
-// and no terminal. Tests read the screen model itself.
+// Owns a back end for tests: queued input lines, a clock and frame time the test sets, no terminal.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <string>
 
 #include "console/console.h"
+#include "console/frames.h"
 
 namespace chess::console {
 
@@ -21,11 +22,16 @@ class ScriptedBackend final : public Backend {
     clock_ = seconds;
     step_ = step;
   }
+  // Every Idle call takes `nanoseconds` of the frames' own time (0 at the
+  // start: long work never lasts long enough to send a frame).
+  void SetIdleTime(std::int64_t nanoseconds) { idle_ns_ = nanoseconds; }
   int LinesLeft() const { return static_cast<int>(lines_.size()); }
-  int Presents() const { return presents_; }
+  int Presents() const { return presents_; }  // line reads and frames of long work
   int Reads() const { return reads_; }
+  std::uint64_t BeepsShown() const { return beeps_shown_; }  // the model's beeps at the last present
 
-  void Present(const Screen&) override { ++presents_; }
+  void Present(const Screen& screen) override;
+  void Idle(const Screen& screen) override;
   bool ReadLine(Screen& screen, std::string& line) override;
   float SecondsSinceMidnight() override;
 
@@ -35,6 +41,10 @@ class ScriptedBackend final : public Backend {
   float step_ = 0.0F;
   int presents_ = 0;
   int reads_ = 0;
+  std::uint64_t beeps_shown_ = 0;
+  FramePacer pacer_;
+  std::int64_t idle_ns_ = 0;
+  std::int64_t now_ns_ = 0;  // the frames' time
 };
 
 }  // namespace chess::console

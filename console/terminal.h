@@ -1,112 +1,119 @@
-// The real-terminal back end: shows the screen model on a terminal (or any
-// output: a pipe, a file) with ANSI escape sequences, reads Black's lines with
-// the terminal's own line editing, and reads the local clock.
+// Owns the real terminal's back end: its descriptors and size, when to present, input bytes, the one write loop.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <string>
+#include <string_view>
 
+#include "console/clock.h"
 #include "console/console.h"
+#include "console/frames.h"
+#include "console/line_editor.h"
+#include "console/renderer.h"
+#include "console/signals.h"
 
 namespace chess::console {
 
-// The most bytes of one input line that are kept: the first 4095 and, in the
-// last place, the latest byte after them that is not a blank or tab, since
-// Black's entry looks only at characters 1 to 3 and the last non-blank one.
-inline constexpr std::size_t kMaxLineBytes = 4096;
-// Rows the game writes; the terminal must have at least these.
-inline constexpr int kGameRows = 20;
-// The fewest Idle calls between two frames during long work, and the least time.
+// The fewest Idle calls between two looks at the clock during long work.
 inline constexpr unsigned kIdleCallsPerClockCheck = 256;
-inline constexpr std::int64_t kFrameIntervalNanoseconds = 40'000'000;  // 25 frames a second
+// After a termination request, the longest wait for the closing bytes of the
+// screen, and again for the message on standard error.
+inline constexpr std::int64_t kClosingWaitNanoseconds = 250'000'000;
+
+// How a write goes on when something asks the program to stop or end.
+enum class WritePolicy {
+  kFrame,    // a frame: dropped at a termination request or a stop
+  kMessage,  // the closing message: dropped at a termination request
+  kClosing,  // after a termination request: tried until a short deadline
+};
+enum class WriteOutcome { kWritten, kDropped, kFailed };
+struct WriteResult {
+  WriteOutcome outcome = WriteOutcome::kWritten;
+  int error = 0;  // errno, for kFailed
+  std::size_t written = 0;
+};
+
+// The one write loop: writes all of `bytes` to `fd`, going on after
+// interruptions and partial writes, waiting for room on a non-blocking
+// output. On every pass it looks at the termination flag (and, for a frame,
+// at a pending stop) and at the deadline, so that once a termination is
+// requested no write waits more than kClosingWaitNanoseconds.
+WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy);
 
 class TerminalBackend final : public Backend {
  public:
   // Reads lines from input_fd and writes the screen to output_fd; either may
-  // be a terminal, a pipe or a file. Nothing is written until the first Present.
+  // be a terminal, a pipe or a file. Nothing is written until the first frame.
   TerminalBackend(int input_fd, int output_fd);
-  ~TerminalBackend() override;  // undoes Start when Finish was not called
+  ~TerminalBackend() override;  // undoes Start when Finish and EndProgram were not called
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   // Takes over the terminal: refuses one smaller than 80x20 (throws
-  // ProgramExit kExitTerminalTooSmall), puts the input terminal in canonical
-  // mode, installs the signal handlers. One backend at a time may be started.
+  // ProgramExit kExitTerminalTooSmall), installs the signal handlers and,
+  // when the input is a terminal, sets its modes for the line editor. One
+  // back end at a time may be started.
   void Start();
-  // Shows what the screen holds, resets colours, shows the cursor, leaves it
-  // on row 20, column 1 and gives the terminal back as Start found it.
-  // Writes nothing when nothing was ever shown. Never throws.
+  // Shows the last screen, resets colours, shows the cursor and leaves it on
+  // column 1 of the game's last row, and gives the input terminal its modes
+  // back. After a termination request only the short reset is sent, within
+  // a bounded wait. Writes nothing when nothing was ever shown. Never throws.
   void Finish(const Screen& screen) noexcept;
+  // The program's last step after Finish: writes the exit's message on
+  // standard error (a closed one changes nothing), puts the signal handlers
+  // back, and dies by the termination signal if one was requested; otherwise
+  // returns the exit's status.
+  int EndProgram(const ProgramExit& exit) noexcept;
 
   void Present(const Screen& screen) override;
   void Idle(const Screen& screen) override;
   bool ReadLine(Screen& screen, std::string& line) override;
-  float SecondsSinceMidnight() override;
+  float SecondsSinceMidnight() override { return clock_.Now(); }
 
   std::uint64_t BytesSent() const { return bytes_sent_; }
-  std::uint64_t Frames() const { return frames_; }  // Presents that wrote something
-  int TerminalRows() const { return terminal_rows_; }
-  int TerminalColumns() const { return terminal_columns_; }
+  std::uint64_t Frames() const { return frames_; }  // frames that sent something
+  int TerminalRows() const { return renderer_.Rows(); }
+  int TerminalColumns() const { return renderer_.Columns(); }
+  bool EditsLines() const { return modes_.Taken(); }  // the line editor reads the input
 
  private:
-  struct Position {
-    int row = 0;  // 0: the terminal's cursor position is not known
-    int column = 0;
-  };
+  enum class Input { kBytes, kSignal, kEnd };
 
   void QuerySize();
-  void Render(const Screen& screen, bool before_input);
-  void BeginFullRepaint();
-  void RenderRow(const Screen& screen, int row);
-  void Emit(int row, int column, Cell cell);
-  void MoveTo(int row, int column);
-  void SetTerminalColour(int colour);
-  void Send();
-  bool WaitForInput();
-  bool LineFromInput(Screen& screen, std::string& line, bool& echo_damaged);
-  void AfterEcho(int row, int column, std::string_view line, bool fits);
-  void MarkUnknown(int row, int from_column);
-  void SetInputEcho(bool on);
-  bool RepaintRequested() const;
+  void ShowFrame(const Screen& screen);
+  WriteOutcome Send(WritePolicy policy);
+  void HandleEvents();
+  void Stop();
+  bool Settle(const Screen& screen);
+  Input ReadSome();
+  bool EditLine(Screen& screen, std::string& line);
+  bool PlainLine(Screen& screen, std::string& line);
   void RestoreTerminal() noexcept;
-  void NewDay(std::time_t now);
 
   int input_fd_;
   int output_fd_;
-  bool input_is_terminal_ = false;
-  bool output_is_terminal_ = false;
-  bool input_echoes_on_output_ = false;  // the input terminal is the output terminal
+  int size_fd_ = -1;  // the terminal whose size counts, or -1 (the model's size is taken)
   bool started_ = false;
+  bool finished_ = false;
 
-  // What the terminal shows, as far as this back end knows: [row][column], 1-based.
-  std::array<std::array<Cell, kColumns + 1>, kRows + 1> shown_{};
-  Position cursor_;
-  int terminal_colour_;  // the SGR foreground last sent, or unknown
-  bool full_repaint_ = true;
-  std::uint64_t beeps_sent_ = 0;
-  int terminal_rows_ = kRows;
-  int terminal_columns_ = kColumns;
-  std::string out_;  // the frame being built
+  Renderer renderer_;
+  TerminalModes modes_;
+  LineEditor editor_;
+  LineSplitter splitter_;
+  FramePacer pacer_;
+  DayClock clock_;
+  std::string out_;  // the bytes being sent
 
   std::uint64_t bytes_sent_ = 0;
   std::uint64_t frames_ = 0;
   unsigned idle_calls_ = 0;
-  std::int64_t last_frame_ns_ = 0;
 
-  std::array<char, 4096> input_{};  // bytes read but not yet taken into a line
+  std::array<char, 4096> input_{};  // bytes read but not yet used
   std::size_t input_begin_ = 0;
   std::size_t input_end_ = 0;
   bool end_of_input_ = false;
-
-  std::time_t day_start_ = 0;  // epoch second of the last local midnight
-  std::time_t next_day_start_ = 0;
 };
-
-// Writes all of `text` to `fd`, going on after interruptions and giving up
-// silently on any other error. Safe to call from a signal handler.
-void WriteQuietly(int fd, const char* text, std::size_t length);
 
 }  // namespace chess::console

@@ -1,9 +1,8 @@
 // The program's entry: the game on the terminal (standard input and output,
 // which may also be pipes or files), then the terminal given back, the reason
-// for ending on standard error and a status that tells it (see README.md).
+// for ending on standard error and a status that tells it (see README.md);
+// a game ended by a signal ends the process by that signal.
 #include <unistd.h>
-
-#include <string>
 
 #include "console/console.h"
 #include "console/terminal.h"
@@ -24,9 +23,5 @@ int main() {
     throw;
   }
   terminal.Finish(console::TheScreen());
-  if (!result.message.empty()) {
-    const std::string line = result.message + '\n';
-    console::WriteQuietly(STDERR_FILENO, line.data(), line.size());
-  }
-  return result.status;
+  return terminal.EndProgram(result);
 }

@@ -1,10 +1,12 @@
-// The real program in a pseudo-terminal: its first screen cell by cell, a
-// few moves typed at the prompt, and every way out (end of input, Ctrl-C,
-// termination signals, a terminal too small, pipes for input and output).
+// The real program in a pseudo-terminal: its first screen cell by cell,
+// moves typed, edited and pasted at the prompt, resizes, and every way out
+// (end of input, Ctrl-C, termination signals with the output stalled, a
+// terminal too small, pipes for input and output, a closed standard error).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,13 +40,19 @@ struct Options {
   // so that Ctrl-Z stops it for real (a stop in a session leader's own,
   // orphaned process group is discarded by the kernel).
   bool job_control = false;
+  bool ignore_tstp = false;      // the shell starts the game with Ctrl-Z ignored
+  bool stdout_null = false;      // standard output to /dev/null
+  bool stderr_closed = false;    // standard error a pipe nobody reads any more
+  bool stdout_stalled = false;   // standard output a full non-blocking pipe
+  // Runs the game three times in a loop of `bash -c`, as a script would.
+  bool shell_loop = false;
 };
 
 // The shell: starts the game as the terminal's foreground job; reports on
 // report_fd when it stops ('S', then 'y' if the terminal modes are back as
 // the shell left them); continues it on a byte from control_fd; ends with the
 // game's status.
-[[noreturn]] void RunJobShell(int report_fd, int control_fd) {
+[[noreturn]] void RunJobShell(int report_fd, int control_fd, bool ignore_tstp) {
   signal(SIGTTOU, SIG_IGN);
   termios original{};
   tcgetattr(STDIN_FILENO, &original);
@@ -52,6 +61,7 @@ struct Options {
     setpgid(0, 0);
     tcsetpgrp(STDIN_FILENO, getpid());
     signal(SIGTTOU, SIG_DFL);
+    if (ignore_tstp) signal(SIGTSTP, SIG_IGN);
     execl(CHESS_BINARY, "chess", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -88,8 +98,22 @@ class Game {
     int out_pipe[2] = {-1, -1};
     int report[2] = {-1, -1};
     int control[2] = {-1, -1};
+    int err_pipe[2] = {-1, -1};
     if (options.stdin_pipe && pipe(in_pipe) != 0) ADD_FAILURE() << "pipe";
-    if (options.stdout_pipe && pipe(out_pipe) != 0) ADD_FAILURE() << "pipe";
+    if ((options.stdout_pipe || options.stdout_stalled) && pipe(out_pipe) != 0) ADD_FAILURE() << "pipe";
+    if (options.stderr_closed && pipe(err_pipe) != 0) ADD_FAILURE() << "pipe";
+    if (options.stderr_closed) {
+      close(err_pipe[0]);
+      err_pipe[0] = -1;
+    }
+    if (options.stdout_stalled) {
+      // Full, and non-blocking for the game too (the flag is the pipe's).
+      fcntl(out_pipe[1], F_SETPIPE_SZ, 4096);
+      fcntl(out_pipe[1], F_SETFL, O_NONBLOCK);
+      const std::string fill(65536, 'x');
+      while (write(out_pipe[1], fill.data(), fill.size()) > 0) {
+      }
+    }
     if (options.job_control && (pipe(report) != 0 || pipe(control) != 0)) ADD_FAILURE() << "pipe";
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options.rows);
@@ -100,16 +124,34 @@ class Game {
       return;
     }
     if (pid_ == 0) {
+      // With no standard stream left on the terminal, its side is kept open
+      // all the same, so that the test's reading end sees no hang-up.
+      if (options.stderr_closed) (void)!dup(STDERR_FILENO);
       if (options.stdin_pipe) dup2(in_pipe[0], STDIN_FILENO);
-      if (options.stdout_pipe) dup2(out_pipe[1], STDOUT_FILENO);
-      for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], report[0], control[1]})
+      if (options.stdout_pipe || options.stdout_stalled) dup2(out_pipe[1], STDOUT_FILENO);
+      if (options.stdout_null) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+      }
+      if (options.stderr_closed) dup2(err_pipe[1], STDERR_FILENO);
+      for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], report[0], control[1], err_pipe[1]})
         if (fd >= 0) close(fd);
-      if (options.job_control) RunJobShell(report[1], control[0]);
+      if (options.job_control) RunJobShell(report[1], control[0], options.ignore_tstp);
+      if (options.shell_loop) {
+        execl("/bin/bash", "bash", "-c", "for i in 1 2 3; do \"$0\"; done; echo LOOP-RAN-ON", CHESS_BINARY,
+              static_cast<char*>(nullptr));
+        _exit(127);
+      }
       execl(CHESS_BINARY, "chess", static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int fd : {in_pipe[0], out_pipe[1], report[1], control[0]})
+    for (int fd : {in_pipe[0], out_pipe[1], report[1], control[0], err_pipe[1]})
       if (fd >= 0) close(fd);
+    if (options.stdout_stalled) {
+      stalled_fd_ = out_pipe[0];  // kept open and never read
+      out_pipe[0] = -1;
+    }
     if (options.stdin_pipe) {
       const std::string& bytes = options.stdin_bytes;
       EXPECT_EQ(write(in_pipe[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -117,6 +159,7 @@ class Game {
     }
     screen_fd_ = options.stdout_pipe ? out_pipe[0] : master_;
     if (options.stdout_pipe) stdout_fd_ = out_pipe[0];
+    if (options.stdout_null || options.stdout_stalled) screen_fd_ = -1;
     report_fd_ = report[0];
     control_fd_ = control[1];
   }
@@ -126,7 +169,7 @@ class Game {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {master_, stdout_fd_, report_fd_, control_fd_})
+    for (int fd : {master_, stdout_fd_, report_fd_, control_fd_, stalled_fd_})
       if (fd >= 0) close(fd);
   }
   Game(const Game&) = delete;
@@ -143,6 +186,22 @@ class Game {
   }
   void Continue() { EXPECT_EQ(write(control_fd_, "c", 1), 1); }
 
+  // The window takes a new size: the kernel tells the game with SIGWINCH.
+  void Resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    EXPECT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    vt_.Resize(rows, columns);
+  }
+
+  // Reads what comes for a while.
+  void Watch(std::chrono::milliseconds time) {
+    const auto end = Clock::now() + time;
+    while (Clock::now() < end) Pump(10);
+  }
+
+  bool Signaled() const { return signaled_; }
   // Reads the program's output until `done` holds; false after the timeout.
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
     const auto deadline = Clock::now() + timeout;
@@ -158,17 +217,24 @@ class Game {
            vt_.CursorColumn() == kPromptColumn;
   }
 
-  // The exit status, or -1 when the program did not exit by itself in time.
-  int WaitForExit(std::chrono::milliseconds timeout = 10s) {
+  // The exit status as a shell shows it (128 + N for a process killed by
+  // signal N), or -1 when the program did not end by itself in time.
+  // With `read_output` false nothing the program sends is read meanwhile.
+  int WaitForExit(std::chrono::milliseconds timeout = 10s, bool read_output = true) {
     const auto deadline = Clock::now() + timeout;
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
       if (Clock::now() > deadline) return -1;
-      Pump(5);
+      if (read_output)
+        Pump(5);
+      else
+        std::this_thread::sleep_for(5ms);
     }
     reaped_ = true;
     for (int i = 0; i < 20 && Pump(20); ++i) {
     }
+    signaled_ = WIFSIGNALED(status);
+    if (signaled_) return 128 + WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -215,6 +281,8 @@ class Game {
 
   pid_t pid_ = -1;
   bool reaped_ = false;
+  bool signaled_ = false;
+  int stalled_fd_ = -1;
   int master_ = -1;
   int stdout_fd_ = -1;
   int screen_fd_ = -1;
@@ -225,6 +293,13 @@ class Game {
   std::string terminal_bytes_;
   std::string reports_;
 };
+
+// Row 19 showing the prompt and `typed` after it, nothing else.
+std::string PromptRow(const std::string& typed) {
+  std::string row = std::string(kPrompt) + typed;
+  row.resize(80, ' ');
+  return row;
+}
 
 // The cells of the screen after White's first move (g1 to f3), as the
 // prompt waits for Black's reply.
@@ -301,11 +376,12 @@ TEST(PtyGame, PlaysMovesTypedAtThePrompt) {
   EXPECT_EQ(vt.Char(3, 7), ' ');  // e7 left
   EXPECT_NE(vt.Char(5, 7), ' ');  // e5 taken (by the pawn, or by a White capture)
 
-  // A move that is not Black's: the prompt is written again over the entry.
-  game.Type("e2e4\r");
-  ASSERT_TRUE(game.WaitUntil([&] {
-    return vt.RowText(19).starts_with(std::string(kPrompt) + "e2e4") && game.PromptShown();
-  })) << vt.RowText(19);
+  // A move that is not Black's: the prompt is asked again, on a clean row.
+  game.Type("e2e4");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e2e4"); })) << vt.RowText(19);
+  game.Type("\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("") && game.PromptShown(); }))
+      << vt.RowText(19);
   EXPECT_EQ(vt.Text(16, 1, 4), " 2 .");
 
   game.Type("d7d6\r");
@@ -344,7 +420,9 @@ TEST(PtyGame, InterruptAndTerminationSignalsEndTheGameAtOnce) {
       kill(game.Pid(), c.signal_number);
     else
       game.Type(c.keys);
+    // The game dies by the signal, as a shell expects (128 + N).
     EXPECT_EQ(game.WaitForExit(), c.status);
+    EXPECT_TRUE(game.Signaled());
     // Well within a second, even on a loaded machine (the goal is 0.1 s).
     EXPECT_LT(Clock::now() - start, 1s);
     EXPECT_NE(game.ScreenBytes().find("\x1b[0m", prompt_end), std::string::npos);
@@ -436,6 +514,237 @@ TEST(PtyGame, CtrlZStopsAndTheGameGoesOnWhenContinued) {
   game.Continue();
   ASSERT_TRUE(game.WaitUntil([&] { return vt.FullClears() > clears && game.PromptShown(); }));
   ExpectFirstScreen(vt);
+  game.Type("e7e5\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
+  game.Type("\x04");
+  EXPECT_EQ(game.WaitForExit(), 2);
+}
+
+// ---- The line editor, resizes and the old faults --------------------------------
+
+constexpr const char* kEightMoves = "e7e6\rd7d5\rb8c6\rc8d7\rg8f6\rf8e7\re8g8\ra7a6\r";
+
+// The same game played through pipes: the screen at the prompt after the
+// eight moves, as a reference.
+VtScreen ScreenThroughPipes(const std::string& lines) {
+  Options options;
+  options.stdin_pipe = true;
+  options.stdout_pipe = true;
+  options.stdin_bytes = lines;
+  Game game(options);
+  EXPECT_EQ(game.WaitForExit(), 2);
+  return game.Screen();
+}
+
+// Item 1 of the old faults: pasted lines (or lines typed while White thinks)
+// were echoed by the terminal and garbled the board. Now each is played as
+// its own entry and the screen stays exact.
+TEST(PtyEditor, EightMovesPastedInOneWriteAreAllPlayed) {
+  Game game({});
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Type(kEightMoves);
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 9 ." && game.PromptShown(); }))
+      << vt.RowText(16);
+  game.Watch(100ms);
+  std::string lines = kEightMoves;
+  for (char& ch : lines)
+    if (ch == '\r') ch = '\n';
+  const VtScreen reference = ScreenThroughPipes(lines);
+  for (int row = 1; row <= 19; ++row) EXPECT_EQ(vt.RowText(row), reference.RowText(row)) << "row " << row;
+  for (int row = 20; row <= 25; ++row) EXPECT_EQ(vt.RowText(row), std::string(80, ' ')) << "row " << row;
+  EXPECT_EQ(vt.Scrolls(), 0);
+  EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
+  game.Type("\x04");
+  EXPECT_EQ(game.WaitForExit(), 2);
+}
+
+// Items 2 and 5: a refused line's text stayed on the prompt row, and keys
+// such as the arrows showed as '?'. Row 19 shows exactly the line edited.
+TEST(PtyEditor, ThePromptRowShowsExactlyTheLineBeingEdited) {
+  Game game({});
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Type(std::string(100, 'z') + "\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow(""); })) << vt.RowText(19);
+  game.Type("e7");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7"); })) << vt.RowText(19);
+  game.Type("\rresign\r?\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow(""); })) << vt.RowText(19);
+  // Arrows, Home, End, a function key, Ctrl-R, then Up (the line "?") and
+  // Down (back to the line being typed, the cursor at its end).
+  game.Type("7e\x1b[D\x1b[D" "e\x1b[C\x1b[C\x1bOF5\x1b[H\x1b[15~\x12\x1b[A");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("?"); })) << vt.RowText(19);
+  game.Type("\x1b[B");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7e5") && vt.CursorColumn() == 41; }))
+      << vt.RowText(19);
+  EXPECT_EQ(vt.RowText(20), std::string(80, ' '));
+  // Ctrl-L draws everything again, the line being typed included.
+  const int clears = vt.FullClears();
+  game.Type("\x0c");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.FullClears() == clears + 1 && vt.RowText(19) == PromptRow("e7e5"); }));
+  ExpectFirstScreen(vt);
+  game.Type("\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
+  EXPECT_EQ(vt.Scrolls(), 0);
+  EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
+  game.Type("\x04");
+  EXPECT_EQ(game.WaitForExit(), 2);
+}
+
+// Items 3 and 4: a resize hid a half-typed move, and a terminal shrunk below
+// 80x20 scrolled. Below the game's size the notice alone shows and keys
+// wait; back at 80x25 everything is drawn again with the half-typed line,
+// and the move played is the one shown.
+TEST(PtyEditor, ResizeBelowTheGameShowsTheNoticeAndBackRepaintsTheHalfTypedLine) {
+  Game game({});
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Type("b8");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("b8"); }));
+  const int clears = vt.FullClears();
+
+  game.Resize(18, 70);
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(1).starts_with("Terminal too small: 80x20 needed"); }))
+      << vt.RowText(1);
+  game.Type("c");  // kept until there is room again
+  game.Watch(100ms);
+  EXPECT_TRUE(vt.RowText(1).starts_with("Terminal too small: 80x20 needed"));
+  for (int row = 2; row <= 18; ++row) EXPECT_EQ(vt.RowText(row), std::string(70, ' ')) << "row " << row;
+
+  game.Resize(25, 80);
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("b8c") && vt.CursorColumn() == 40; }))
+      << vt.RowText(19);
+  EXPECT_GE(vt.FullClears(), clears + 2);
+  EXPECT_EQ(vt.Text(1, 3, 8), "ABCDEFGH");
+  EXPECT_EQ(vt.Text(9, 3, 8), "RNBQKB R");
+  EXPECT_EQ(vt.Text(16, 1, 8), " 1 .G1F3");
+  game.Type("6\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
+  EXPECT_EQ(vt.Char(4, 5), 'N');  // the knight on c6
+  EXPECT_EQ(vt.Colour(4, 5), 2);
+  EXPECT_EQ(vt.Char(2, 4), ' ');  // b8 left
+  EXPECT_EQ(vt.Scrolls(), 0);
+  game.Type("\x04");
+  EXPECT_EQ(game.WaitForExit(), 2);
+}
+
+// Item 4, with the output through a pipe (`chess | cat`): the size that
+// counts is the input terminal's.
+TEST(PtyEditor, OutputThroughAPipeStillChecksTheTerminalsSize) {
+  Options options;
+  options.rows = 18;
+  options.columns = 70;
+  options.stdout_pipe = true;
+  Game game(options);
+  EXPECT_EQ(game.WaitForExit(), 3);
+  EXPECT_THAT(game.TerminalBytes(), ::testing::HasSubstr("chess: the terminal is 70 columns by 18 rows"));
+}
+
+// Item 9: with the output through a pipe into the same terminal, the
+// terminal's echo put a refused line on row 20. Nothing is echoed now.
+TEST(PtyEditor, OutputThroughAPipeGetsNoEchoFromTheTerminal) {
+  Options options;
+  options.stdout_pipe = true;
+  Game game(options);
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Type("zzzz\re7e5\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
+  EXPECT_EQ(vt.RowText(20), std::string(80, ' '));
+  EXPECT_EQ(game.TerminalBytes(), "");  // the terminal showed nothing of its own
+  game.Type("\x04");
+  EXPECT_EQ(game.WaitForExit(), 2);
+}
+
+// Item 6: a termination signal did not end a game whose output was stalled.
+// Now it ends it within a second, by that signal.
+TEST(PtyWaysOut, SigtermEndsTheGameWhileItsOutputIsStalled) {
+  {
+    SCOPED_TRACE("a terminal stopped with Ctrl-S");
+    Game game({});
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    game.Type("\x13");  // XOFF: the terminal takes no more output
+    game.Watch(50ms);
+    game.Type("e7e5\r");  // a frame, then White's reply: both stall
+    game.Watch(200ms);
+    const auto start = Clock::now();
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.WaitForExit(3s), 128 + SIGTERM);
+    EXPECT_TRUE(game.Signaled());
+    EXPECT_LT(Clock::now() - start, 1s);
+  }
+  {
+    SCOPED_TRACE("a terminal that nobody reads");
+    Game game({});
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    // Repaints, one per read, until the terminal's buffers are full and the
+    // game's write waits.
+    for (int i = 0; i < 150; ++i) {
+      game.Type("\x0c");
+      std::this_thread::sleep_for(2ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    const auto start = Clock::now();
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.WaitForExit(3s, false), 128 + SIGTERM);
+    EXPECT_TRUE(game.Signaled());
+    EXPECT_LT(Clock::now() - start, 1s);
+  }
+  {
+    SCOPED_TRACE("a full non-blocking pipe");
+    Options options;
+    options.stdout_stalled = true;
+    Game game(options);
+    game.Watch(300ms);
+    const auto start = Clock::now();
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.WaitForExit(3s), 128 + SIGTERM);
+    EXPECT_TRUE(game.Signaled());
+    EXPECT_LT(Clock::now() - start, 1s);
+  }
+}
+
+// Item 7: Ctrl-C ended one game of a script's loop and the loop went on.
+// The game now dies by SIGINT, so the shell stops the loop too.
+TEST(PtyWaysOut, CtrlCStopsAShellLoopOfGames) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+  Options options;
+  options.shell_loop = true;
+  Game game(options);
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  const int clears = game.Screen().FullClears();
+  game.Type("\x03");
+  EXPECT_EQ(game.WaitForExit(), 128 + SIGINT);
+  EXPECT_TRUE(game.Signaled());
+  EXPECT_EQ(game.Screen().FullClears(), clears) << "a second game started";
+  EXPECT_THAT(game.TerminalBytes(), ::testing::Not(::testing::HasSubstr("LOOP-RAN-ON")));
+}
+
+// Item 8: `printf 'e7e5\n' | chess 2>&1 >/dev/null | true` ended by SIGPIPE
+// (141) instead of the documented 2.
+TEST(PtyWaysOut, AClosedStandardErrorKeepsTheStatus) {
+  Options options;
+  options.stdin_pipe = true;
+  options.stdin_bytes = "e7e5\n";
+  options.stdout_null = true;
+  options.stderr_closed = true;
+  Game game(options);
+  EXPECT_EQ(game.WaitForExit(), 2);
+  EXPECT_FALSE(game.Signaled());
+}
+
+// Item 10: a parent that ignores Ctrl-Z had the game stop all the same.
+TEST(PtyWaysOut, AnInheritedIgnoredCtrlZStaysIgnored) {
+  Options options;
+  options.job_control = true;
+  options.ignore_tstp = true;
+  Game game(options);
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Type("\x1a");
+  game.Watch(300ms);
+  EXPECT_EQ(game.Reports(), "") << "the game stopped";
   game.Type("e7e5\r");
   ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
   game.Type("\x04");

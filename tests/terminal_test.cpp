@@ -1,6 +1,8 @@
-// The terminal back end: what it sends, fed through a small terminal
-// emulator, must show the screen model cell by cell; it sends little for
-// little change; it reads lines safely from pipes and terminals.
+// The terminal back end on pipes and pseudo-terminals: what it sends shows
+// the screen model; the line editor reads keys from a real terminal (typed
+// at the prompt, typed ahead, split across reads) with nothing echoed; plain
+// lines come from pipes; resizes, signals and stalled outputs; frames during
+// long work; the clock.
 #include "console/terminal.h"
 
 #include <fcntl.h>
@@ -16,8 +18,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,14 +25,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "console/clock.h"
 #include "console/console.h"
 #include "tests/support/vt.h"
 
 namespace chess::console {
 namespace {
 
+using chess::testing::DrawEveryColour;
+using chess::testing::DrawSampleBoard;
 using chess::testing::VtScreen;
 using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
 
 struct Pipe {
   int read_end = -1;
@@ -67,6 +71,9 @@ struct Pty {
   }
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;
+  void Type(std::string_view keys) const {
+    EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
 };
 
 // Everything readable on fd, waiting until it has been quiet for quiet_ms.
@@ -82,275 +89,52 @@ std::string Drain(int fd, int quiet_ms) {
   }
 }
 
-char Shown(char ch) { return ch >= 0x20 && ch <= 0x7e ? ch : '?'; }
-
-// Every cell the terminal can show (all but its bottom-right one) must hold
-// the model's character, and a non-blank one the model's colour.
-std::string Differences(const VtScreen& vt, const Screen& screen) {
-  std::string report;
-  int count = 0;
-  for (int row = 1; row <= std::min(vt.Rows(), kRows); ++row) {
-    for (int column = 1; column <= std::min(vt.Columns(), kColumns); ++column) {
-      if (row == vt.Rows() && column == vt.Columns()) continue;
-      const Cell& cell = screen.At(row, column);
-      const char want = Shown(cell.ch);
-      const bool same = vt.Char(row, column) == want &&
-                        (want == ' ' || vt.Colour(row, column) == cell.colour);
-      if (same) continue;
-      if (++count <= 8) {
-        std::ostringstream line;
-        line << "(" << row << "," << column << ") shows '" << vt.Char(row, column) << "' colour "
-             << vt.Colour(row, column) << ", model '" << want << "' colour " << int{cell.colour}
-             << "\n";
-        report += line.str();
-      }
-    }
-  }
-  if (count > 8) report += std::to_string(count) + " cells differ\n";
-  return report;
+void SendSignalSoon(pthread_t target, int signal_number, std::chrono::milliseconds delay) {
+  std::this_thread::sleep_for(delay);
+  pthread_kill(target, signal_number);
 }
 
-// A first screen like the game's: coordinates in the starting colour, pieces
-// in 11 and 2, text in 3, a beep.
-void DrawBoardLike(Screen& screen) {
-  screen.Clear();
-  for (int rank = 8; rank >= 1; --rank) {
-    screen.Locate(10 - rank, 10);
-    screen.PrintInteger(rank);
-    screen.Locate(10 - rank, 1);
-    screen.PrintInteger(rank);
-    screen.Locate(1, 11 - rank);
-    screen.Print(std::string(1, static_cast<char>('A' + 8 - rank)));
-    screen.Locate(10, 11 - rank);
-    screen.Print(std::string(1, static_cast<char>('A' + 8 - rank)));
-  }
-  for (int file = 1; file <= 8; ++file) {
-    for (int row : {2, 3, 8, 9}) {
-      screen.Locate(row, file + 2);
-      screen.SetColour(row < 5 ? 2 : 11);
-      screen.Print(row == 3 || row == 8 ? "P" : std::string(1, "RNBQKBNR"[file - 1]));
-      screen.SetColour(3);
-    }
-  }
-  screen.Locate(1, 25);
-  screen.PrintLine("A TITLE LINE");
-  screen.Locate(19, 1);
-  screen.Print("Black's Move (coordinate notation)? ");
-  screen.Beep();
+// ---- Output -------------------------------------------------------------------
+
+TEST(TerminalOutput, PresentSendsTheModelAndCountsIt) {
+  Pipe out;
+  TerminalBackend terminal(-1, out.write_end);
+  Screen screen;
+  DrawSampleBoard(screen);
+  terminal.Present(screen);
+  terminal.Present(screen);  // nothing changed: no frame
+  const std::string bytes = Drain(out.read_end, 0);
+  EXPECT_EQ(bytes.size(), terminal.BytesSent());
+  EXPECT_EQ(terminal.Frames(), 1U);
+  VtScreen vt;
+  vt.Feed(bytes);
+  EXPECT_EQ(Differences(vt, screen), "");
 }
 
-// Every palette colour and the starting colour, on every row, up to the
-// last column, and the bottom-right cell too.
-void DrawFull(Screen& screen) {
-  screen.Clear();
-  for (int row = 1; row <= kRows; ++row) {
-    screen.Locate(row, 1);
-    for (int column = 1; column <= kColumns; ++column) {
-      const int colour = (row + column) % 17 - 1;
-      if (colour >= 0) screen.SetColour(colour);
-      screen.Print(std::string(1, static_cast<char>('!' + (row * 7 + column) % 90)));
-    }
-  }
-}
-
-TEST(TerminalRender, FirstPresentDrawsTheModel) {
+TEST(TerminalOutput, TheSizeIsTheOutputTerminalsOrTheInputTerminalsBehindAPipe) {
+  Pty pty(30, 100);
+  Pipe pipe;
   struct Case {
     const char* name;
-    void (*draw)(Screen&);
-  };
-  const Case cases[] = {{"board", DrawBoardLike}, {"full", DrawFull}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Pipe out;
-    TerminalBackend terminal(-1, out.write_end);
-    Screen screen;
-    c.draw(screen);
-    terminal.Present(screen);
-    const std::string bytes = Drain(out.read_end, 0);
-    EXPECT_EQ(bytes.size(), terminal.BytesSent());
-
-    VtScreen vt;
-    vt.SetCurrentColour(4);  // left in red by an earlier program
-    vt.Feed(bytes);
-    EXPECT_EQ(Differences(vt, screen), "");
-    EXPECT_EQ(vt.FullClears(), 1);
-    EXPECT_EQ(vt.Scrolls(), 0);
-    EXPECT_EQ(vt.BottomRightWrites(), 0);
-    EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
-    EXPECT_EQ(vt.CursorRow(), std::min(screen.CursorRow(), kRows));
-    EXPECT_EQ(vt.CursorColumn(), screen.CursorColumn());
-    EXPECT_EQ(vt.Bells(), screen.Beeps());
-    // Cells in the starting colour are drawn with SGR 39; the normal screen,
-    // never the alternate one, is used.
-    bool starting_colour_used = false;
-    for (int row = 1; row <= kRows; ++row)
-      for (int column = 1; column <= kColumns; ++column)
-        starting_colour_used |= screen.At(row, column).ch != ' ' &&
-                                screen.At(row, column).colour == kStartingColour;
-    EXPECT_EQ(bytes.find("\x1b[39m") != std::string::npos, starting_colour_used);
-    EXPECT_EQ(bytes.find("\x1b[?1049h"), std::string::npos);
-  }
-}
-
-TEST(TerminalRender, ControlBytesInTheModelAreNeverSentRaw) {
-  Pipe out;
-  TerminalBackend terminal(-1, out.write_end);
-  Screen screen;
-  screen.Locate(5, 5);
-  screen.Print(std::string("a\x1b[2Jb\x07\x80\n", 9));
-  terminal.Present(screen);
-  VtScreen vt;
-  vt.Feed(Drain(out.read_end, 0));
-  EXPECT_EQ(vt.Text(5, 5, 9), "a?[2Jb???");
-  EXPECT_EQ(vt.FullClears(), 1);
-  EXPECT_EQ(vt.Bells(), 0U);
-}
-
-// Random edits, cleared screens and colour changes: after every Present the
-// terminal shows the model.
-TEST(TerminalRender, TerminalFollowsTheModelThroughRandomEdits) {
-  Pipe out;
-  TerminalBackend terminal(-1, out.write_end);
-  Screen screen;
-  VtScreen vt;
-  std::mt19937 random(20240601);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-  for (int round = 0; round < 400; ++round) {
-    if (pick(0, 30) == 0) screen.Clear();
-    const int edits = pick(0, 12);
-    for (int e = 0; e < edits; ++e) {
-      screen.Locate(pick(1, kRows), pick(1, kColumns));
-      screen.SetColour(pick(0, 15));
-      std::string text;
-      const int length = pick(1, 30);
-      for (int i = 0; i < length; ++i)
-        text += pick(0, 3) == 0 ? ' ' : static_cast<char>(pick(0x21, 0x7e));
-      if (pick(0, 1) == 0)
-        screen.Print(text);
-      else
-        screen.PrintLine(text);
-      if (pick(0, 20) == 0) screen.Beep();
-    }
-    terminal.Present(screen);
-    vt.Feed(Drain(out.read_end, 0));
-    ASSERT_EQ(Differences(vt, screen), "") << "round " << round;
-    ASSERT_EQ(vt.CursorRow(), screen.CursorRow());
-    ASSERT_EQ(vt.CursorColumn(), screen.CursorColumn());
-  }
-  EXPECT_EQ(vt.Bells(), screen.Beeps());
-  EXPECT_EQ(vt.FullClears(), 1);
-  EXPECT_EQ(vt.Scrolls(), 0);
-  EXPECT_EQ(vt.BottomRightWrites(), 0);
-  EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
-}
-
-TEST(TerminalRender, SmallChangesSendFewBytes) {
-  Pipe out;
-  TerminalBackend terminal(-1, out.write_end);
-  Screen screen;
-  DrawBoardLike(screen);
-  DrawBoardLike(screen);  // from the second draw on, the coordinates are in colour 3
-  terminal.Present(screen);
-  Drain(out.read_end, 0);
-
-  auto sent_by = [&](auto change) {
-    const std::uint64_t before = terminal.BytesSent();
-    change();
-    terminal.Present(screen);
-    Drain(out.read_end, 0);
-    return terminal.BytesSent() - before;
-  };
-  // Nothing changed: nothing sent.
-  EXPECT_EQ(sent_by([] {}), 0U);
-  // The same board drawn again after a clear, as the game does twice a move.
-  EXPECT_EQ(sent_by([&] {
-              const int row = screen.CursorRow();
-              const int column = screen.CursorColumn();
-              DrawBoardLike(screen);
-              screen.Locate(row, column);
-            }),
-            1U);  // the beep
-  // A blank cell changing colour looks the same.
-  EXPECT_EQ(sent_by([&] {
-              screen.Locate(20, 40);
-              screen.SetColour(14);
-              screen.Print(" ");
-              screen.Locate(19, 37);
-            }),
-            0U);
-  // One piece moved: two cells and the cursor back.
-  EXPECT_LE(sent_by([&] {
-              screen.Locate(3, 7);
-              screen.Print(" ");
-              screen.Locate(5, 7);
-              screen.SetColour(2);
-              screen.Print("P");
-              screen.SetColour(3);
-              screen.Locate(19, 37);
-            }),
-            30U);
-  // A statistics figure ticking up: a digit, and the cursor back to the prompt.
-  screen.Locate(5, 25);
-  screen.Print("POSITIONS : 12345");
-  screen.Locate(19, 37);
-  sent_by([] {});
-  EXPECT_LE(sent_by([&] {
-              screen.Locate(5, 37);
-              screen.Print("12346");
-              screen.Locate(19, 37);
-            }),
-            17U);
-}
-
-TEST(TerminalRender, EveryBeepIsOneBell) {
-  Pipe out;
-  TerminalBackend terminal(-1, out.write_end);
-  Screen screen;
-  VtScreen vt;
-  std::uint64_t expected = 0;
-  for (int beeps : {0, 1, 2, 7, 1000, 0, 3}) {
-    for (int i = 0; i < beeps; ++i) screen.Beep();
-    expected += static_cast<std::uint64_t>(beeps);
-    terminal.Present(screen);
-    vt.Feed(Drain(out.read_end, 0));
-    EXPECT_EQ(vt.Bells(), expected) << "after " << beeps << " beeps";
-  }
-}
-
-// On a terminal, only the rows it has are drawn, and its bottom-right cell
-// is never written (it could scroll the screen).
-TEST(TerminalRender, RendersOnlyWhatTheTerminalHas) {
-  struct Case {
+    int input;
+    int output;
     int rows;
     int columns;
   };
-  for (const Case c : {Case{24, 80}, Case{25, 80}, Case{20, 80}, Case{30, 100}}) {
-    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
-    Pty pty(c.rows, c.columns);
-    termios raw{};
-    tcgetattr(pty.slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(pty.slave, TCSANOW, &raw);
-    TerminalBackend terminal(-1, pty.slave);
+  const Case cases[] = {
+      {"output terminal", -1, pty.slave, 30, 100},
+      {"output through a pipe, input a terminal (chess | tee log)", pty.slave, pipe.write_end, 30, 100},
+      {"no terminal at all", pipe.read_end, pipe.write_end, kRows, kColumns},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalBackend terminal(c.input, c.output);
     EXPECT_EQ(terminal.TerminalRows(), c.rows);
     EXPECT_EQ(terminal.TerminalColumns(), c.columns);
-    Screen screen;
-    DrawFull(screen);
-    screen.Locate(3, 3);
-    terminal.Present(screen);
-    VtScreen vt(c.rows, c.columns);
-    vt.Feed(Drain(pty.master, 100));
-    EXPECT_EQ(Differences(vt, screen), "");
-    EXPECT_EQ(vt.BottomRightWrites(), 0);
-    EXPECT_EQ(vt.Scrolls(), 0);
-    EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
-    if (c.rows > kRows) {
-      EXPECT_EQ(vt.RowText(kRows + 1), std::string(c.columns, ' '));
-    }
   }
 }
 
-TEST(TerminalRender, FinishResetsColoursAndLeavesTheCursorBelowTheGame) {
+TEST(TerminalOutput, FinishResetsColoursAndLeavesTheCursorBelowTheGame) {
   Pipe out;
   {
     TerminalBackend terminal(-1, out.write_end);
@@ -360,7 +144,7 @@ TEST(TerminalRender, FinishResetsColoursAndLeavesTheCursorBelowTheGame) {
   }
   TerminalBackend terminal(-1, out.write_end);
   Screen screen;
-  DrawBoardLike(screen);
+  DrawSampleBoard(screen);
   terminal.Present(screen);
   screen.Locate(18, 1);
   screen.Print("1 - 0. A RESULT LINE.");
@@ -378,16 +162,35 @@ TEST(TerminalRender, FinishResetsColoursAndLeavesTheCursorBelowTheGame) {
   EXPECT_EQ(vt.CursorColumn(), 1);
 }
 
-// A closed output ends the program with status 4, quietly and at once (the
-// child is killed by the alarm if it loops).
+// After a termination request the last screen is not drawn: only the short
+// reset goes out.
+TEST(TerminalOutput, AfterATerminationOnlyTheShortResetIsSent) {
+  Pipe out;
+  TerminalBackend terminal(-1, out.write_end);
+  Screen screen;
+  DrawSampleBoard(screen);
+  terminal.Present(screen);
+  Drain(out.read_end, 0);
+  screen.Locate(18, 1);
+  screen.Print("NOT SHOWN");
+  RequestTermination(SIGTERM);
+  terminal.Finish(screen);
+  ClearTerminationRequest();
+  EXPECT_EQ(Drain(out.read_end, 0), "\x1b[0m\x1b[?25h\x1b[20H");
+}
+
+// A closed output ends the program with status 4, quietly and at once.
 TEST(TerminalOutputDeathTest, ClosedOutputEndsWithStatusFour) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto present_and_exit = [](int in, int out) {
-    alarm(5);
+    std::thread([] {
+      std::this_thread::sleep_for(5s);
+      _exit(97);  // looped or hung
+    }).detach();
     TerminalBackend terminal(in, out);
     terminal.Start();
     Screen screen;
-    DrawFull(screen);
+    DrawEveryColour(screen);
     int status = 99;
     try {
       terminal.Present(screen);
@@ -413,14 +216,53 @@ TEST(TerminalOutputDeathTest, ClosedOutputEndsWithStatusFour) {
   }
 }
 
+// A full pipe made non-blocking by someone else: the write loop waits for
+// room, and gives up as soon as a termination is requested; the closing
+// bytes are tried only for a bounded time.
+TEST(TerminalOutput, AStalledOutputNeverHoldsATerminationUp) {
+  Pipe out;
+  fcntl(out.write_end, F_SETPIPE_SZ, 4096);
+  fcntl(out.write_end, F_SETFL, O_NONBLOCK);
+  const std::string fill(65536, 'x');
+  while (write(out.write_end, fill.data(), fill.size()) > 0) {
+  }
+  const std::string frame(1000, 'y');
+  std::thread requester([] {
+    std::this_thread::sleep_for(100ms);
+    RequestTermination(SIGTERM);
+  });
+  auto start = SteadyClock::now();
+  const WriteResult frame_result = WriteAll(out.write_end, frame, WritePolicy::kFrame);
+  requester.join();
+  EXPECT_EQ(frame_result.outcome, WriteOutcome::kDropped);
+  EXPECT_LT(SteadyClock::now() - start, 300ms);
+
+  start = SteadyClock::now();
+  const WriteResult closing = WriteAll(out.write_end, frame, WritePolicy::kClosing);
+  const auto waited = SteadyClock::now() - start;
+  EXPECT_EQ(closing.outcome, WriteOutcome::kDropped);
+  EXPECT_GE(waited, std::chrono::nanoseconds(kClosingWaitNanoseconds) - 10ms);
+  EXPECT_LT(waited, std::chrono::nanoseconds(kClosingWaitNanoseconds) + 200ms);
+  EXPECT_EQ(WriteAll(out.write_end, frame, WritePolicy::kMessage).outcome, WriteOutcome::kDropped);
+  ClearTerminationRequest();
+
+  // Room again: everything goes out.
+  Drain(out.read_end, 0);
+  const WriteResult written = WriteAll(out.write_end, frame, WritePolicy::kFrame);
+  EXPECT_EQ(written.outcome, WriteOutcome::kWritten);
+  EXPECT_EQ(written.written, frame.size());
+}
+
+// ---- Taking over the terminal ---------------------------------------------------
+
 TEST(TerminalStart, RefusesATerminalSmallerThanTheGame) {
   struct Case {
     int rows;
     int columns;
     bool fits;
   };
-  for (const Case c : {Case{20, 70, false}, Case{19, 80, false}, Case{20, 80, true},
-                       Case{24, 80, true}, Case{50, 200, true}}) {
+  for (const Case c : {Case{20, 70, false}, Case{19, 80, false}, Case{20, 80, true}, Case{24, 80, true},
+                       Case{50, 200, true}}) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     Pty pty(c.rows, c.columns);
     TerminalBackend terminal(pty.slave, pty.slave);
@@ -434,28 +276,32 @@ TEST(TerminalStart, RefusesATerminalSmallerThanTheGame) {
       ADD_FAILURE() << "no exit";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, kExitTerminalTooSmall);
-      EXPECT_EQ(exit.message, "chess: the terminal is " + std::to_string(c.columns) +
-                                  " columns by " + std::to_string(c.rows) +
-                                  " rows; the game needs at least 80 by 20");
+      EXPECT_EQ(exit.message, "chess: the terminal is " + std::to_string(c.columns) + " columns by " +
+                                  std::to_string(c.rows) + " rows; the game needs at least 80 by 20");
     }
     EXPECT_EQ(Drain(pty.master, 20), "");  // the user's screen is left alone
   }
 }
 
-TEST(TerminalStart, InputTerminalGetsCanonicalModeWithEchoAndIsRestored) {
+// The line editor's modes: no canonical mode, no echo, keyboard signals on,
+// CR passed as typed; given back as they were found.
+TEST(TerminalStart, InputTerminalGetsTheEditorsModesAndIsRestored) {
   Pty pty(25, 80);
   termios before{};
   tcgetattr(pty.slave, &before);
-  cfmakeraw(&before);  // a terminal left raw by an earlier program
+  before.c_lflag |= ICANON | ECHO | ECHOE | IEXTEN;
+  before.c_iflag |= ICRNL;
   tcsetattr(pty.slave, TCSANOW, &before);
+  tcgetattr(pty.slave, &before);
   {
     TerminalBackend terminal(pty.slave, pty.slave);
     terminal.Start();
+    EXPECT_TRUE(terminal.EditsLines());
     termios during{};
     tcgetattr(pty.slave, &during);
-    for (tcflag_t flag : {ICANON, ECHOE, ECHOK, ISIG, ECHOCTL})
-      EXPECT_NE(during.c_lflag & flag, 0U) << "local flag " << flag;
-    EXPECT_NE(during.c_iflag & ICRNL, 0U);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO | IEXTEN), 0U);
+    EXPECT_NE(during.c_lflag & ISIG, 0U);
+    EXPECT_EQ(during.c_iflag & ICRNL, 0U);
     terminal.Finish(Screen{});
   }
   termios after{};
@@ -464,14 +310,29 @@ TEST(TerminalStart, InputTerminalGetsCanonicalModeWithEchoAndIsRestored) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
-// ---- Line input -------------------------------------------------------------
+// Lines typed ahead past the end of the game went on to the shell.
+TEST(TerminalStart, KeysTypedAheadAndNeverReadAreDroppedAtTheEnd) {
+  Pty pty(25, 80);
+  {
+    TerminalBackend terminal(pty.slave, pty.slave);
+    terminal.Start();
+    pty.Type("e7e5\rd7d6\recho pasted\r");
+    terminal.Finish(Screen{});
+  }
+  pollfd ready{pty.slave, POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 100), 0) << "the shell would read: " << Drain(pty.slave, 10);
+}
+
+// ---- Lines from pipes -------------------------------------------------------------
 
 std::vector<std::string> LinesOf(const std::string& input) {
   Pipe in;
   Pipe out;
-  EXPECT_EQ(write(in.write_end, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  close(in.write_end);
-  in.write_end = -1;
+  std::thread writer([&] {
+    EXPECT_EQ(write(in.write_end, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(in.write_end);
+    in.write_end = -1;
+  });
   TerminalBackend terminal(in.read_end, out.write_end);
   Screen screen;
   std::vector<std::string> lines;
@@ -481,32 +342,11 @@ std::vector<std::string> LinesOf(const std::string& input) {
     if (lines.size() > 20) break;
   }
   EXPECT_FALSE(terminal.ReadLine(screen, line)) << "end of input stays";
+  writer.join();
   return lines;
 }
 
-TEST(TerminalInput, SplitsLinesAndStripsLineEnds) {
-  using Lines = std::vector<std::string>;
-  struct Case {
-    std::string input;
-    Lines lines;
-  };
-  const Case cases[] = {
-      {"e7e5\n", {"e7e5"}},
-      {"e7e5\r\nd7d6\r\n", {"e7e5", "d7d6"}},
-      {"e7e5", {"e7e5"}},  // a last line without its line end
-      {"e7e5\r", {"e7e5"}},
-      {"", {}},
-      {"\n\n", {"", ""}},
-      {"a\rb\r\r\n", {"a\rb\r"}},
-      {std::string("e\0" "7\x01\xff\n", 6), {std::string("e\0" "7\x01\xff", 5)}},
-      {"  e7 e5\t\n", {"  e7 e5\t"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.input));
-    EXPECT_EQ(LinesOf(c.input), c.lines);
-  }
-}
-
+// Long lines arrive in many reads; the kept part is the same.
 TEST(TerminalInput, KeepsTheStartAndTheLastNonBlankOfALongLine) {
   const std::string start = "e7e" + std::string(4092, 'x');  // 4095 bytes
   struct Case {
@@ -519,17 +359,15 @@ TEST(TerminalInput, KeepsTheStartAndTheLastNonBlankOfALongLine) {
       {start + "   \t \n", start},
       {start + std::string(100000, 'y') + "5" + std::string(5000, ' ') + "\n", start + "5"},
       {start + "q5\t" + std::string(9000, ' ') + "\r\n", start + "5"},
-      // A long run of leading blanks keeps only its first 64, so the move survives.
       {std::string(10000, ' ') + "e7e5\n", std::string(64, ' ') + "e7e5"},
-      {std::string(70, '\t') + "e7" + std::string(70, ' ') + "\n",
-       std::string(64, '\t') + "e7" + std::string(70, ' ')},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> lines = LinesOf(c.input + "next\n");
-    ASSERT_EQ(lines.size(), 2U);
+    std::vector<std::string> lines = LinesOf(c.input + "next\n" + "last");
+    ASSERT_EQ(lines.size(), 3U);
     EXPECT_EQ(lines[0].size(), c.line.size());
     EXPECT_EQ(lines[0], c.line);
     EXPECT_EQ(lines[1], "next");
+    EXPECT_EQ(lines[2], "last");
   }
 }
 
@@ -541,7 +379,7 @@ TEST(TerminalInput, LineFromAPipeIsShownFromTheModel) {
   ASSERT_EQ(write(in.write_end, "e7e5\n", 5), 5);
   TerminalBackend terminal(in.read_end, out.write_end);
   Screen screen;
-  DrawBoardLike(screen);
+  DrawSampleBoard(screen);
   std::string line;
   ASSERT_TRUE(terminal.ReadLine(screen, line));
   EXPECT_EQ(line, "e7e5");
@@ -552,36 +390,26 @@ TEST(TerminalInput, LineFromAPipeIsShownFromTheModel) {
   EXPECT_EQ(Differences(vt, screen), "");
 }
 
-void SendSignalSoon(pthread_t target, int signal_number, std::chrono::milliseconds delay) {
-  std::this_thread::sleep_for(delay);
-  pthread_kill(target, signal_number);
-}
-
 // A termination signal ends a blocked read at once; the console layer then
 // ends the program with 128 + the signal.
 TEST(TerminalInput, TerminationSignalEndsABlockedRead) {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal_number);
     signal(signal_number, SIG_DFL);
-    Pipe in;  // stays open and empty: read() blocks
+    Pipe in;  // stays open and empty: the read waits
     Pipe out;
     TerminalBackend terminal(in.read_end, out.write_end);
     terminal.Start();
     Screen screen;
     std::thread sender(SendSignalSoon, pthread_self(), signal_number, 50ms);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = SteadyClock::now();
     std::string line;
     const bool got = terminal.ReadLine(screen, line);
-    const auto waited = std::chrono::steady_clock::now() - start;
+    const auto waited = SteadyClock::now() - start;
     sender.join();
     EXPECT_FALSE(got);
     EXPECT_LT(waited, 2s);
-    try {
-      CheckTermination();
-      ADD_FAILURE() << "no termination requested";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, kExitSignalBase + signal_number);
-    }
+    EXPECT_EQ(TerminationSignal(), signal_number);
     ClearTerminationRequest();
     terminal.Finish(screen);
   }
@@ -597,7 +425,7 @@ TEST(TerminalInput, ResizeRepaintsAndTheReadGoesOn) {
     TerminalBackend terminal(in.read_end, out.write_end);
     terminal.Start();
     Screen screen;
-    DrawBoardLike(screen);
+    DrawSampleBoard(screen);
     std::thread sender([&, main = pthread_self()] {
       SendSignalSoon(main, signal_number, 50ms);
       std::this_thread::sleep_for(50ms);
@@ -617,137 +445,179 @@ TEST(TerminalInput, ResizeRepaintsAndTheReadGoesOn) {
   }
 }
 
-// ---- The terminal's echo of a typed line -------------------------------------
-
-struct EchoResult {
+// A terminal that hangs up while its game waits (no SIGHUP comes, or it is
+// ignored): the read's EIO ends the game as a closed terminal.
+TEST(TerminalInput, AHungUpTerminalEndsTheGameWithStatusFour) {
+  Pty pty(25, 80);
+  Pipe out;
+  TerminalBackend terminal(pty.slave, out.write_end);
+  terminal.Start();
+  Screen screen;
+  DrawSampleBoard(screen);
+  std::thread hang_up([&] {
+    std::this_thread::sleep_for(50ms);
+    close(pty.master);
+    pty.master = -1;
+  });
   std::string line;
+  try {
+    terminal.ReadLine(screen, line);
+    ADD_FAILURE() << "no exit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, kExitOutputClosed);
+  }
+  hang_up.join();
+  terminal.Finish(screen);
+}
+
+// ---- The line editor on a real terminal ---------------------------------------------
+
+struct Edited {
+  std::vector<std::string> lines;
+  std::string received;  // everything the terminal was sent
   VtScreen vt;
+  Screen screen;
 };
 
-// Shows `screen` on a 25x80 pseudo-terminal, reads a line while `keys` are
-// typed, presents again and returns what the terminal then shows.
-EchoResult TypeLine(Screen& screen, const std::string& keys, bool type_ahead = false) {
+// Shows a board on a 25x80 pseudo-terminal and reads `lines` lines from it:
+// `ahead` is typed before the first read, then each chunk of `chunks` once
+// the terminal has been quiet for a moment (a separate read each).
+Edited EditOnTerminal(int lines, const std::string& ahead, const std::vector<std::string>& chunks) {
   Pty pty(25, 80);
+  Edited result;
+  DrawSampleBoard(result.screen);
   TerminalBackend terminal(pty.slave, pty.slave);
   terminal.Start();
-  terminal.Present(screen);
-  std::string received = Drain(pty.master, 50);
-  auto type = [&] { EXPECT_EQ(write(pty.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); };
-  std::thread typist;
-  if (type_ahead) {
-    // Typed before the prompt, while echo is off; the line discipline has it
-    // once the slave reports it readable.
-    type();
-    int waiting = 0;
-    for (int i = 0; i < 200 && waiting == 0; ++i) {
-      ioctl(pty.slave, FIONREAD, &waiting);
-      std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(terminal.EditsLines());
+  terminal.Present(result.screen);
+  if (!ahead.empty()) pty.Type(ahead);
+  std::thread typist([&] {
+    for (const std::string& chunk : chunks) {
+      result.received += Drain(pty.master, 30);
+      pty.Type(chunk);
     }
-  } else {
-    // Typed at the prompt, once the line read has turned echo on.
-    typist = std::thread([&] {
-      for (int i = 0; i < 400; ++i) {
-        termios modes{};
-        if (tcgetattr(pty.slave, &modes) == 0 && (modes.c_lflag & ECHO) != 0) break;
-        std::this_thread::sleep_for(5ms);
-      }
-      type();
-    });
+  });
+  for (int i = 0; i < lines; ++i) {
+    std::string line;
+    result.screen.Locate(19, 1);
+    result.screen.Print("Black's Move (coordinate notation)? ");
+    if (!terminal.ReadLine(result.screen, line)) break;
+    result.lines.push_back(line);
   }
-  EchoResult result;
-  const bool got = terminal.ReadLine(screen, result.line);
-  if (typist.joinable()) typist.join();
-  EXPECT_TRUE(got);
-  terminal.Present(screen);
-  received += Drain(pty.master, 100);
-  result.vt.Feed(received);
-  terminal.Finish(screen);
+  typist.join();
+  terminal.Present(result.screen);
+  result.received += Drain(pty.master, 50);
+  terminal.Finish(result.screen);
+  result.vt.Feed(result.received);
   return result;
 }
 
-Screen PromptOnRow(int row, const std::string& earlier_entry = "") {
-  Screen screen;
-  DrawBoardLike(screen);
-  screen.Locate(row, 1);
-  screen.Print("Black's Move (coordinate notation)? ");
-  screen.Print(earlier_entry);
-  screen.Locate(row, 1);
-  screen.Print("Black's Move (coordinate notation)? ");
-  return screen;
-}
-
-TEST(TerminalEcho, AnEchoThatFitsIsKeptWithoutARepaint) {
+TEST(TerminalEditor, KeysAtThePromptAreEditedAndNothingIsEchoed) {
   struct Case {
     const char* name;
-    std::string keys;
-    std::string line;
-    std::string earlier_entry;
-    bool type_ahead;
+    std::string ahead;
+    std::vector<std::string> chunks;
+    std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"plain", "e7e5\n", "e7e5", "", false},
-      {"over an earlier longer entry", "b8c6\n", "b8c6", "x2y4 and more", false},
-      // The erase key rubs out what was typed, and the earlier entry under it.
-      {"erased", "e7e5xyz\x7f\x7f\x7f\n", "e7e5", "e2e4e2e4e2", false},
-      {"killed and retyped", "zzzzzz\x15" "d7d6\n", "d7d6", "", false},
-      {"typed ahead, never echoed", "g8f6\n", "g8f6", "", true},
+      {"typed at the prompt", "", {"e7", "e5", "\r"}, {"e7e5"}},
+      {"an arrow split across reads", "", {"e7e5", "\x1b", "[D", "\x1b[", "D-", "\r"}, {"e7-e5"}},
+      {"Home, End, function keys, Ctrl-R", "", {"7e5\x1b[H", "e\x1bOF\x1b[15~\x1bOP\x12", "\r"}, {"e7e5"}},
+      {"typed ahead, three lines pasted at once", "e7e5\rd7d6\rg8f6\r", {}, {"e7e5", "d7d6", "g8f6"}},
+      {"typed ahead and finished at the prompt", "e7", {"e5\r"}, {"e7e5"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Screen screen = PromptOnRow(19, c.earlier_entry);
-    EchoResult result = TypeLine(screen, c.keys, c.type_ahead);
-    EXPECT_EQ(result.line, c.line);
-    EXPECT_EQ(screen.Text(19, 37, 4), c.line);
-    EXPECT_EQ(Differences(result.vt, screen), "");
-    EXPECT_EQ(result.vt.FullClears(), 1);
-    EXPECT_EQ(result.vt.Scrolls(), 0);
+    const Edited edited = EditOnTerminal(static_cast<int>(c.lines.size()), c.ahead, c.chunks);
+    EXPECT_EQ(edited.lines, c.lines);
+    // The terminal shows the model: the line where the editor put it, no
+    // echo of the keys anywhere, no scrolling, no stray sequence.
+    EXPECT_EQ(Differences(edited.vt, edited.screen), "");
+    EXPECT_EQ(edited.vt.Scrolls(), 0);
+    EXPECT_THAT(edited.vt.Unknown(), ::testing::IsEmpty());
+    EXPECT_EQ(edited.received.find("^["), std::string::npos);
+    EXPECT_EQ(edited.vt.Text(19, 37, static_cast<int>(c.lines.back().size())), c.lines.back());
   }
 }
 
-TEST(TerminalEcho, AnEchoThatWrapsOrShowsControlKeysForcesARepaint) {
+// ---- Frames during long work ----------------------------------------------------------
+
+// A search that is over within 40 ms sends no frame of its own: the reply goes
+// out as one frame with the final screen. A longer one shows the panel live,
+// at most 25 frames a second. Every beep reaches the terminal.
+TEST(TerminalFrames, LongWorkSendsFramesOnlyOnceItHasLastedLongEnough) {
   struct Case {
     const char* name;
-    int row;
-    std::string keys;
+    std::chrono::milliseconds work;
+    std::uint64_t fewest;  // frames during the work
+    std::uint64_t most;
   };
   const Case cases[] = {
-      {"long line", 19, std::string(100, 'x') + "\n"},
-      {"long line on the last row scrolls", 25, std::string(60, 'e') + "\n"},
-      {"control key shown as ^A", 19, "e7\x01" "e5\n"},
-      {"tab", 19, "e7\te5\n"},
-      {"non-ASCII", 19, "e7\xc3\xa9" "e5\n"},
+      {"short search", 10ms, 0, 0},
+      {"long search", 400ms, 5, 400 / 40 + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Screen screen = PromptOnRow(c.row);
-    EchoResult result = TypeLine(screen, c.keys);
-    EXPECT_EQ(result.vt.FullClears(), 2);
-    EXPECT_EQ(Differences(result.vt, screen), "");
+    Pty pty(25, 80);
+    std::string received;
+    std::thread reader([&] { received = Drain(pty.master, 300); });
+    TerminalBackend terminal(-1, pty.slave);
+    Screen screen;
+    DrawSampleBoard(screen);
+    terminal.Present(screen);
+    const std::uint64_t frames_before = terminal.Frames();
+    const auto start = SteadyClock::now();
+    long calls = 0;
+    while (SteadyClock::now() - start < c.work) {
+      screen.Locate(5, 25);
+      screen.PrintInteger(static_cast<int>(calls++));
+      if (calls % 10000 == 0) screen.Beep();
+      terminal.Idle(screen);
+    }
+    const std::uint64_t during = terminal.Frames() - frames_before;
+    EXPECT_GE(during, c.fewest);
+    EXPECT_LE(during, c.most);
+    screen.Beep();
+    terminal.Present(screen);  // the reply, at the prompt
+    EXPECT_EQ(terminal.Frames() - frames_before, during + 1);
+    reader.join();
+    VtScreen vt;
+    vt.Feed(received);
+    EXPECT_EQ(vt.Bells(), screen.Beeps());
+    EXPECT_EQ(Differences(vt, screen), "");
   }
 }
 
-// ---- Idle and clock ---------------------------------------------------------
+// ---- The clock -------------------------------------------------------------------------
 
-TEST(TerminalIdle, FramesDuringLongWorkAreRateLimited) {
-  Pipe out;
-  TerminalBackend terminal(-1, out.write_end);
-  Screen screen;
-  VtScreen vt;
-  const auto start = std::chrono::steady_clock::now();
-  long calls = 0;
-  while (std::chrono::steady_clock::now() - start < 300ms) {
-    screen.Locate(5, 25);
-    screen.PrintInteger(static_cast<int>(calls++));
-    terminal.Idle(screen);
-    if (calls % 4096 == 0) vt.Feed(Drain(out.read_end, 0));
+TEST(TerminalClock, DayClockRunsOnTheMonotonicClockModuloADay) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  struct Case {
+    double start;
+    std::int64_t elapsed_ns;
+    float reading;
+  };
+  const Case cases[] = {
+      {0.0, 0, 0.0F},
+      {3600.0, 90 * kSecond, 3690.0F},
+      {86'399.5, kSecond, 0.5F},                    // past midnight: the day starts again
+      {86'399.5, kSecond / 4, 86'399.75F},
+      {100.0, 3 * 86'400 * kSecond + kSecond, 101.0F},  // days later
+      {100.0, -kSecond, 99.0F},
+  };
+  for (const Case& c : cases) {
+    const DayClock clock(c.start, 5 * kSecond);
+    EXPECT_NEAR(clock.At(5 * kSecond + c.elapsed_ns), c.reading, 0.01) << c.start << " + " << c.elapsed_ns;
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  vt.Feed(Drain(out.read_end, 0));
-  EXPECT_GE(terminal.Frames(), 2U);
-  EXPECT_LE(static_cast<double>(terminal.Frames()), seconds * 1e9 / kFrameIntervalNanoseconds + 2);
-  // The last frame showed a figure of the counter, all of its digits.
-  const std::string shown = vt.Text(5, 26, 12);
-  EXPECT_GT(std::atol(shown.c_str()), 0L) << shown;
+  // Rounding to float never reaches the next midnight.
+  const DayClock late(86'400.0 - 1e-6, 0);
+  EXPECT_LT(late.At(0), 86'400.0F);
+  // The panel's rule for a negative difference gives the real elapsed time
+  // across the wrap: 0.5 - 86,399.5 + 86,400 = 1 s.
+  const DayClock wrap(86'399.5, 0);
+  float elapsed = wrap.At(kSecond) - wrap.At(0);
+  if (elapsed < 0.0F) elapsed += 86'400.0F;
+  EXPECT_NEAR(elapsed, 1.0F, 0.01F);
 }
 
 TEST(TerminalClock, SecondsSinceLocalMidnight) {

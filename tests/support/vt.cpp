@@ -1,6 +1,7 @@
 #include "tests/support/vt.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace chess::testing {
 
@@ -25,8 +26,26 @@ std::string VtScreen::Text(int row, int column, int length) const {
   return text;
 }
 
+void VtScreen::Resize(int rows, int columns) {
+  std::vector<Cell> cells(static_cast<std::size_t>(rows * columns));
+  for (int r = 1; r <= std::min(rows, rows_); ++r)
+    for (int c = 1; c <= std::min(columns, columns_); ++c)
+      cells[static_cast<std::size_t>((r - 1) * columns + (c - 1))] = At(r, c);
+  cells_ = std::move(cells);
+  rows_ = rows;
+  columns_ = columns;
+  row_ = std::min(row_, rows_);
+  column_ = std::min(column_, columns_);
+  pending_wrap_ = false;
+}
+
 void VtScreen::Feed(std::string_view bytes) {
   for (char ch : bytes) {
+    if (ch == '\x18' || ch == '\x1a') {  // CAN, SUB: any sequence ends, nothing is shown
+      state_ = State::kText;
+      ++cancels_;
+      continue;
+    }
     switch (state_) {
       case State::kText:
         if (ch == '\x1b') {
@@ -185,6 +204,67 @@ void VtScreen::Csi(char final_byte) {
     default:
       unknown_.push_back("CSI " + sequence_ + final_byte);
       break;
+  }
+}
+
+std::string Differences(const VtScreen& vt, const console::Screen& screen) {
+  std::string report;
+  int count = 0;
+  for (int row = 1; row <= std::min(vt.Rows(), console::kRows); ++row) {
+    for (int column = 1; column <= std::min(vt.Columns(), console::kColumns); ++column) {
+      if (row == vt.Rows() && column == vt.Columns()) continue;
+      const console::Cell& cell = screen.At(row, column);
+      const char want = cell.ch >= 0x20 && cell.ch <= 0x7e ? cell.ch : '?';
+      const bool same = vt.Char(row, column) == want && (want == ' ' || vt.Colour(row, column) == cell.colour);
+      if (same) continue;
+      if (++count <= 8) {
+        std::ostringstream line;
+        line << "(" << row << "," << column << ") shows '" << vt.Char(row, column) << "' colour "
+             << vt.Colour(row, column) << ", model '" << want << "' colour " << int{cell.colour} << "\n";
+        report += line.str();
+      }
+    }
+  }
+  if (count > 8) report += std::to_string(count) + " cells differ\n";
+  return report;
+}
+
+void DrawSampleBoard(console::Screen& screen) {
+  screen.Clear();
+  for (int rank = 8; rank >= 1; --rank) {
+    screen.Locate(10 - rank, 10);
+    screen.PrintInteger(rank);
+    screen.Locate(10 - rank, 1);
+    screen.PrintInteger(rank);
+    screen.Locate(1, 11 - rank);
+    screen.Print(std::string(1, static_cast<char>('A' + 8 - rank)));
+    screen.Locate(10, 11 - rank);
+    screen.Print(std::string(1, static_cast<char>('A' + 8 - rank)));
+  }
+  for (int file = 1; file <= 8; ++file) {
+    for (int row : {2, 3, 8, 9}) {
+      screen.Locate(row, file + 2);
+      screen.SetColour(row < 5 ? 2 : 11);
+      screen.Print(row == 3 || row == 8 ? "P" : std::string(1, "RNBQKBNR"[file - 1]));
+      screen.SetColour(3);
+    }
+  }
+  screen.Locate(1, 25);
+  screen.PrintLine("A TITLE LINE");
+  screen.Locate(19, 1);
+  screen.Print("Black's Move (coordinate notation)? ");
+  screen.Beep();
+}
+
+void DrawEveryColour(console::Screen& screen) {
+  screen.Clear();
+  for (int row = 1; row <= console::kRows; ++row) {
+    screen.Locate(row, 1);
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const int colour = (row + column) % 17 - 1;
+      if (colour >= 0) screen.SetColour(colour);
+      screen.Print(std::string(1, static_cast<char>('!' + (row * 7 + column) % 90)));
+    }
   }
 }
 

@@ -1,13 +1,15 @@
 // A small terminal emulator for tests: interprets the bytes a program sends
 // to a terminal (cursor position, erase, SGR foreground colours, CR, LF, BS,
-// BEL, printable characters with the pending wrap at the last column) into a
-// grid of cells, so a test can compare what a user would see.
+// BEL, CAN and SUB, printable characters with the pending wrap at the last
+// column) into a grid of cells, so a test can compare what a user would see.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/console.h"
 
 namespace chess::testing {
 
@@ -18,6 +20,9 @@ class VtScreen {
   explicit VtScreen(int rows = 25, int columns = 80);
 
   void Feed(std::string_view bytes);
+  // The window changes size: what fits stays where it was, the cursor is
+  // kept within the new size.
+  void Resize(int rows, int columns);
 
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
@@ -38,6 +43,7 @@ class VtScreen {
   int Scrolls() const { return scrolls_; }               // lines scrolled off the top
   int BottomRightWrites() const { return bottom_right_writes_; }
   int Resets() const { return resets_; }                 // SGR 0
+  int Cancels() const { return cancels_; }               // CAN or SUB, which end a sequence
   // Escape sequences and control bytes this emulator does not know.
   const std::vector<std::string>& Unknown() const { return unknown_; }
 
@@ -77,7 +83,21 @@ class VtScreen {
   int scrolls_ = 0;
   int bottom_right_writes_ = 0;
   int resets_ = 0;
+  int cancels_ = 0;
   std::vector<std::string> unknown_;
 };
+
+// The cells where `vt` does not show what `screen` holds (at most eight of
+// them, then a count), or "" when it shows the model: every cell the
+// terminal has but its bottom-right one holds the model's character (control
+// bytes as '?'), and a non-blank one the model's colour.
+std::string Differences(const VtScreen& vt, const console::Screen& screen);
+
+// Sample screens for rendering tests. A board like the game's: coordinates
+// in the starting colour, pieces in 11 and 2, text in 3, the prompt, a beep.
+void DrawSampleBoard(console::Screen& screen);
+// Every palette colour and the starting colour on every row, up to the last
+// column and the bottom-right cell.
+void DrawEveryColour(console::Screen& screen);
 
 }  // namespace chess::testing

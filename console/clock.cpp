@@ -1,0 +1,53 @@
+// The monotonic clock and the game's clock of seconds since midnight.
+#include "console/clock.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace chess::console {
+
+std::int64_t MonotonicNanoseconds() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+
+std::int64_t CoarseMonotonicNanoseconds() {
+#ifdef CLOCK_MONOTONIC_COARSE
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+#endif
+  return MonotonicNanoseconds();
+}
+
+double WallSecondsSinceMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  const std::time_t seconds = now.tv_sec;
+  if (localtime_r(&seconds, &local) == nullptr) return 0.0;
+  const long whole = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+  // A leap second (tm_sec 60) at 23:59:60 stays within the day.
+  return std::fmin(static_cast<double>(whole) + static_cast<double>(now.tv_nsec) * 1e-9,
+                   std::nextafter(kDaySeconds, 0.0));
+}
+
+DayClock::DayClock() : DayClock(WallSecondsSinceMidnight(), CoarseMonotonicNanoseconds()) {}
+
+DayClock::DayClock(double start_seconds, std::int64_t start_ns)
+    : start_seconds_(start_seconds), start_ns_(start_ns) {}
+
+float DayClock::At(std::int64_t now_ns) const {
+  const double elapsed = static_cast<double>(now_ns - start_ns_) * 1e-9;
+  double reading = start_seconds_ + elapsed;
+  if (reading < 0.0 || reading >= kDaySeconds) {  // past a midnight: the rare, dearer case
+    reading = std::fmod(reading, kDaySeconds);
+    if (reading < 0.0) reading += kDaySeconds;
+  }
+  const auto shown = static_cast<float>(reading);
+  // Rounding to float must not reach the next midnight.
+  return shown < static_cast<float>(kDaySeconds) ? shown : std::nextafter(static_cast<float>(kDaySeconds), 0.0F);
+}
+
+}  // namespace chess::console

@@ -1,0 +1,83 @@
+// Owns the shadow of what the terminal shows; turns the screen model into ANSI bytes, with no file descriptor.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace chess::console {
+
+// Rows the game writes; the terminal must have at least these.
+inline constexpr int kGameRows = 20;
+// Shown alone on the first row while the terminal is smaller than the game.
+inline constexpr std::string_view kTooSmallNotice = "Terminal too small: 80x20 needed";
+
+class Renderer {
+ public:
+  Renderer();
+
+  // The terminal's size; a change takes effect with the next frame.
+  void SetSize(int rows, int columns);
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+  // Whether the terminal has room for every row and column the game writes.
+  bool Fits() const { return rows_ >= kGameRows && columns_ >= kColumns; }
+
+  // Appends to `out` what makes the terminal show `screen`: only what changed
+  // since the last frame, then one BEL per new beep. While the terminal is too
+  // small, the notice alone (once), and the beeps.
+  void Frame(const Screen& screen, std::string& out);
+  // The same, but the screen is drawn as far as the terminal has room for it
+  // even when it is too small: the last frame of a game.
+  void FinalFrame(const Screen& screen, std::string& out);
+  // Appends the short reset that ends every way out and every stop: colours
+  // back to the terminal's own, the cursor shown and put on column 1 of the
+  // game's last row.
+  void ShortReset(std::string& out);
+
+  // The next frame clears the terminal and draws everything (a resize,
+  // Ctrl-L, a return from a stop).
+  void Invalidate() { full_repaint_ = true; }
+  // The last frame did not reach the terminal whole: what it shows is not
+  // known; when part of it was sent (`partly`), the terminal may be inside
+  // an escape sequence, which the next bytes cancel.
+  void FrameCut(bool partly);
+  // Whether anything was ever sent: a screen that was never drawn needs no
+  // tidying.
+  bool EverDrew() const { return ever_drew_; }
+
+ private:
+  struct Position {
+    int row = 0;  // 0: the terminal's cursor position is not known
+    int column = 0;
+  };
+
+  void Draw(const Screen& screen, std::string& out);
+  void BeginFullRepaint(std::string& out);
+  void CancelCutSequence(std::string& out);
+  void RenderRow(const Screen& screen, int row, std::string& out);
+  void Emit(int row, int column, Cell cell, std::string& out);
+  void MoveTo(int row, int column, std::string& out);
+  void SetTerminalColour(int colour, std::string& out);
+  void SendBeeps(const Screen& screen, std::string& out);
+
+  // What the terminal shows, as far as this renderer knows: [row][column], 1-based.
+  std::array<std::array<Cell, kColumns + 1>, kRows + 1> shown_{};
+  Position cursor_;
+  int terminal_colour_;  // the SGR foreground last sent, or unknown
+  bool full_repaint_ = true;
+  bool notice_shown_ = false;
+  bool cut_ = false;
+  bool ever_drew_ = false;
+  std::uint64_t beeps_sent_ = 0;
+  int rows_ = kRows;
+  int columns_ = kColumns;
+};
+
+// Appends the cursor position sequence for (row, column), 1-based.
+void AppendCursorPosition(std::string& out, int row, int column);
+
+}  // namespace chess::console

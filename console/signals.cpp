@@ -1,0 +1,226 @@
+// The terminal's modes and the signal handlers.
+#include "console/signals.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+
+#include "console/console.h"
+
+namespace chess::console {
+
+namespace {
+
+// Every signal whose disposition is replaced while the game runs.
+constexpr std::array<int, 9> kReplacedSignals = {SIGINT,  SIGTERM,  SIGHUP,  SIGQUIT, SIGTSTP,
+                                                 SIGCONT, SIGWINCH, SIGALRM, SIGPIPE};
+
+// The handlers' only data: lock-free atomics, safe to touch from a handler
+// and ordered with the code it interrupts without any fence.
+std::atomic<int> pending_events{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+struct Replaced {
+  struct sigaction previous {};
+  bool replaced = false;
+};
+std::array<Replaced, kReplacedSignals.size()> replaced;
+bool installed = false;
+
+bool KeepsInheritedIgnore(int signal_number) {
+  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP ||
+         signal_number == SIGQUIT || signal_number == SIGTSTP;
+}
+
+void OnTermination(int signal_number) { RequestTermination(signal_number); }
+
+void OnEvent(int signal_number) {
+  const int event = signal_number == SIGTSTP   ? kEventStop
+                    : signal_number == SIGCONT ? kEventContinue
+                                               : kEventResize;
+  pending_events.fetch_or(event);
+}
+
+// Only interrupts a blocked write().
+void OnAlarm(int) {}
+
+sigset_t WaitedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH})
+    sigaddset(&set, signal_number);
+  return set;
+}
+
+void SetDefaultAction(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+void Unblock(int signal_number) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+}  // namespace
+
+// ---- Modes ------------------------------------------------------------------
+
+bool TerminalModes::Take(int fd) {
+  if (isatty(fd) != 1 || tcgetattr(fd, &original_) != 0) return false;
+  game_ = original_;
+  game_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  game_.c_lflag |= ISIG;
+  game_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  game_.c_cc[VMIN] = 1;
+  game_.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &game_) != 0) return false;
+  fd_ = fd;
+  taken_ = true;
+  return true;
+}
+
+void TerminalModes::Apply() const {
+  if (taken_) tcsetattr(fd_, TCSANOW, &game_);
+}
+
+void TerminalModes::Restore() const {
+  if (taken_) tcsetattr(fd_, TCSANOW, &original_);
+}
+
+void TerminalModes::Release() {
+  // Keys typed ahead for the game and never read are dropped, so that lines
+  // pasted past the end of the game do not run as the shell's commands.
+  if (taken_) tcflush(fd_, TCIFLUSH);
+  Restore();
+  taken_ = false;
+}
+
+// ---- Handlers ---------------------------------------------------------------
+
+void InstallSignalHandlers() {
+  if (installed) return;
+  pending_events.store(0);
+  for (std::size_t i = 0; i < kReplacedSignals.size(); ++i) {
+    const int signal_number = kReplacedSignals[i];
+    Replaced& slot = replaced[i];
+    slot.replaced = false;
+    if (sigaction(signal_number, nullptr, &slot.previous) != 0) continue;
+    // nohup, a background job, a parent that ignores Ctrl-Z: left as they are.
+    if (KeepsInheritedIgnore(signal_number) && slot.previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked read() or write() must return
+    switch (signal_number) {
+      case SIGPIPE:
+        action.sa_handler = SIG_IGN;
+        break;
+      case SIGALRM:
+        action.sa_handler = OnAlarm;
+        break;
+      case SIGTSTP:
+      case SIGCONT:
+      case SIGWINCH:
+        action.sa_handler = OnEvent;
+        break;
+      default:
+        action.sa_handler = OnTermination;
+        break;
+    }
+    slot.replaced = sigaction(signal_number, &action, nullptr) == 0;
+  }
+  Unblock(SIGALRM);
+  installed = true;
+}
+
+void RestoreSignalHandlers() {
+  if (!installed) return;
+  for (std::size_t i = 0; i < kReplacedSignals.size(); ++i)
+    if (replaced[i].replaced) sigaction(kReplacedSignals[i], &replaced[i].previous, nullptr);
+  installed = false;
+}
+
+bool SignalHandlersInstalled() { return installed; }
+
+int TakeSignalEvents() { return pending_events.exchange(0); }
+
+int PeekSignalEvents() { return pending_events.load(); }
+
+bool SignalEventsPending() { return pending_events.load(std::memory_order_relaxed) != 0; }
+
+// The signals stay blocked from the last look at the flags until pselect()
+// waits, and pselect() unblocks them atomically: one that comes in between
+// ends the wait at once instead of being missed.
+bool WaitForInputOrSignal(int fd, int timeout_ms) {
+  if (fd >= FD_SETSIZE) return true;  // read() blocks instead, and a signal ends it
+  const sigset_t waited = WaitedSignals();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &waited, &previous);
+  bool ready = false;
+  if (TerminationSignal() == 0 && pending_events.load() == 0) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    if (fd >= 0) FD_SET(fd, &readable);
+    timespec timeout{};
+    timeout.tv_sec = timeout_ms / 1000;
+    timeout.tv_nsec = static_cast<long>(timeout_ms % 1000) * 1'000'000;
+    const int result = pselect(fd >= 0 ? fd + 1 : 0, fd >= 0 ? &readable : nullptr, nullptr, nullptr,
+                               timeout_ms >= 0 ? &timeout : nullptr, &previous);
+    // Any error but an interruption shows at the read that follows.
+    ready = result > 0 || (result < 0 && errno != EINTR && fd >= 0);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return ready;
+}
+
+void StopAsAsked() {
+  struct sigaction ours {};
+  sigaction(SIGTSTP, nullptr, &ours);
+  SetDefaultAction(SIGTSTP);
+  Unblock(SIGTSTP);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void DieBySignal(int signal_number) {
+  if (signal_number == SIGQUIT) {
+    // Dies by SIGQUIT as the shell expects, but leaves no core file behind.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_CORE, &limit) == 0) {
+      limit.rlim_cur = 0;
+      setrlimit(RLIMIT_CORE, &limit);
+    }
+  }
+  SetDefaultAction(signal_number);
+  Unblock(signal_number);
+  raise(signal_number);
+  _exit(kExitSignalBase + signal_number);  // only if the signal could not end the process
+}
+
+WriteWatchdog::WriteWatchdog() {
+  if (!installed) return;
+  itimerval every{};
+  every.it_interval.tv_usec = 50'000;
+  every.it_value.tv_usec = 50'000;
+  armed_ = setitimer(ITIMER_REAL, &every, nullptr) == 0;
+}
+
+WriteWatchdog::~WriteWatchdog() {
+  if (!armed_) return;
+  itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+}
+
+}  // namespace chess::console

@@ -1,0 +1,287 @@
+// The renderer alone, with no file descriptor: the bytes it gives for a
+// screen model, fed through the small terminal emulator, must show the model
+// cell by cell; little change sends few bytes; every beep is one BEL; a
+// terminal too small shows the notice alone; a cut frame is cancelled.
+#include "console/renderer.h"
+
+#include <random>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "tests/support/vt.h"
+
+namespace chess::console {
+namespace {
+
+using chess::testing::DrawEveryColour;
+using chess::testing::DrawSampleBoard;
+using chess::testing::VtScreen;
+
+// A renderer and an emulator of the same size, fed every frame.
+struct Terminal {
+  explicit Terminal(int rows = kRows, int columns = kColumns) : vt(rows, columns) { renderer.SetSize(rows, columns); }
+  std::size_t Show(const Screen& screen) {
+    std::string out;
+    renderer.Frame(screen, out);
+    vt.Feed(out);
+    return out.size();
+  }
+  Renderer renderer;
+  VtScreen vt;
+};
+
+TEST(Renderer, FirstFrameDrawsTheModel) {
+  struct Case {
+    const char* name;
+    void (*draw)(Screen&);
+  };
+  for (const Case& c : {Case{"board", DrawSampleBoard}, Case{"every colour", DrawEveryColour}}) {
+    SCOPED_TRACE(c.name);
+    Renderer renderer;
+    Screen screen;
+    c.draw(screen);
+    std::string bytes;
+    renderer.Frame(screen, bytes);
+    VtScreen vt;
+    vt.SetCurrentColour(4);  // left in red by an earlier program
+    vt.Feed(bytes);
+    EXPECT_EQ(Differences(vt, screen), "");
+    EXPECT_EQ(vt.FullClears(), 1);
+    EXPECT_EQ(vt.Scrolls(), 0);
+    EXPECT_EQ(vt.BottomRightWrites(), 0);
+    EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
+    EXPECT_EQ(vt.CursorRow(), screen.CursorRow());
+    EXPECT_EQ(vt.CursorColumn(), screen.CursorColumn());
+    EXPECT_EQ(vt.Bells(), screen.Beeps());
+    // Cells in the starting colour are drawn with SGR 39; the normal screen,
+    // never the alternate one, is used.
+    bool starting_colour_used = false;
+    for (int row = 1; row <= kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column)
+        starting_colour_used |=
+            screen.At(row, column).ch != ' ' && screen.At(row, column).colour == kStartingColour;
+    EXPECT_EQ(bytes.find("\x1b[39m") != std::string::npos, starting_colour_used);
+    EXPECT_EQ(bytes.find("\x1b[?1049h"), std::string::npos);
+  }
+}
+
+TEST(Renderer, ControlBytesInTheModelAreNeverSentRaw) {
+  Terminal terminal;
+  Screen screen;
+  screen.Locate(5, 5);
+  screen.Print(std::string("a\x1b[2Jb\x07\x80\n", 9));
+  terminal.Show(screen);
+  EXPECT_EQ(terminal.vt.Text(5, 5, 9), "a?[2Jb???");
+  EXPECT_EQ(terminal.vt.FullClears(), 1);
+  EXPECT_EQ(terminal.vt.Bells(), 0U);
+}
+
+// Random edits, cleared screens and colour changes: after every frame the
+// terminal shows the model.
+TEST(Renderer, TerminalFollowsTheModelThroughRandomEdits) {
+  Terminal terminal;
+  Screen screen;
+  std::mt19937 random(20240601);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int round = 0; round < 400; ++round) {
+    if (pick(0, 30) == 0) screen.Clear();
+    const int edits = pick(0, 12);
+    for (int e = 0; e < edits; ++e) {
+      screen.Locate(pick(1, kRows), pick(1, kColumns));
+      screen.SetColour(pick(0, 15));
+      std::string text;
+      const int length = pick(1, 30);
+      for (int i = 0; i < length; ++i) text += pick(0, 3) == 0 ? ' ' : static_cast<char>(pick(0x21, 0x7e));
+      if (pick(0, 1) == 0)
+        screen.Print(text);
+      else
+        screen.PrintLine(text);
+      if (pick(0, 20) == 0) screen.Beep();
+    }
+    terminal.Show(screen);
+    ASSERT_EQ(Differences(terminal.vt, screen), "") << "round " << round;
+    ASSERT_EQ(terminal.vt.CursorRow(), screen.CursorRow());
+    ASSERT_EQ(terminal.vt.CursorColumn(), screen.CursorColumn());
+  }
+  EXPECT_EQ(terminal.vt.Bells(), screen.Beeps());
+  EXPECT_EQ(terminal.vt.FullClears(), 1);
+  EXPECT_EQ(terminal.vt.Scrolls(), 0);
+  EXPECT_EQ(terminal.vt.BottomRightWrites(), 0);
+  EXPECT_THAT(terminal.vt.Unknown(), ::testing::IsEmpty());
+}
+
+TEST(Renderer, SmallChangesSendFewBytes) {
+  Terminal terminal;
+  Screen screen;
+  DrawSampleBoard(screen);
+  DrawSampleBoard(screen);  // from the second draw on, the coordinates are in colour 3
+  terminal.Show(screen);
+
+  auto sent_by = [&](auto change) {
+    change();
+    return terminal.Show(screen);
+  };
+  // Nothing changed: nothing sent.
+  EXPECT_EQ(sent_by([] {}), 0U);
+  // The same board drawn again after a clear, as the game does twice a move.
+  EXPECT_EQ(sent_by([&] {
+              const int row = screen.CursorRow();
+              const int column = screen.CursorColumn();
+              DrawSampleBoard(screen);
+              screen.Locate(row, column);
+            }),
+            1U);  // the beep
+  // A blank cell changing colour looks the same.
+  EXPECT_EQ(sent_by([&] {
+              screen.Locate(20, 40);
+              screen.SetColour(14);
+              screen.Print(" ");
+              screen.Locate(19, 37);
+            }),
+            0U);
+  // One piece moved: two cells and the cursor back.
+  EXPECT_LE(sent_by([&] {
+              screen.Locate(3, 7);
+              screen.Print(" ");
+              screen.Locate(5, 7);
+              screen.SetColour(2);
+              screen.Print("P");
+              screen.SetColour(3);
+              screen.Locate(19, 37);
+            }),
+            30U);
+  // A statistics figure ticking up: a digit, and the cursor back to the prompt.
+  screen.Locate(5, 25);
+  screen.Print("POSITIONS : 12345");
+  screen.Locate(19, 37);
+  terminal.Show(screen);
+  EXPECT_LE(sent_by([&] {
+              screen.Locate(5, 37);
+              screen.Print("12346");
+              screen.Locate(19, 37);
+            }),
+            17U);
+  EXPECT_EQ(Differences(terminal.vt, screen), "");
+}
+
+TEST(Renderer, EveryBeepIsOneBell) {
+  Terminal terminal;
+  Screen screen;
+  std::uint64_t expected = 0;
+  for (int beeps : {0, 1, 2, 7, 1000, 0, 3}) {
+    for (int i = 0; i < beeps; ++i) screen.Beep();
+    expected += static_cast<std::uint64_t>(beeps);
+    terminal.Show(screen);
+    EXPECT_EQ(terminal.vt.Bells(), expected) << "after " << beeps << " beeps";
+  }
+}
+
+// Only the rows the terminal has are drawn, and its bottom-right cell is
+// never written (it could scroll the screen).
+TEST(Renderer, DrawsOnlyWhatTheTerminalHas) {
+  struct Case {
+    int rows;
+    int columns;
+  };
+  for (const Case c : {Case{24, 80}, Case{25, 80}, Case{20, 80}, Case{30, 100}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    Terminal terminal(c.rows, c.columns);
+    Screen screen;
+    DrawEveryColour(screen);
+    screen.Locate(3, 3);
+    terminal.Show(screen);
+    EXPECT_EQ(Differences(terminal.vt, screen), "");
+    EXPECT_EQ(terminal.vt.BottomRightWrites(), 0);
+    EXPECT_EQ(terminal.vt.Scrolls(), 0);
+    EXPECT_THAT(terminal.vt.Unknown(), ::testing::IsEmpty());
+    if (c.rows > kRows) {
+      EXPECT_EQ(terminal.vt.RowText(kRows + 1), std::string(c.columns, ' '));
+    }
+  }
+}
+
+// Below 80x20 the notice alone, once, and beeps; back to a size that fits,
+// everything is drawn anew.
+TEST(Renderer, TooSmallShowsTheNoticeAloneUntilThereIsRoom) {
+  struct Case {
+    int rows;
+    int columns;
+  };
+  for (const Case small : {Case{18, 70}, Case{19, 80}, Case{25, 79}, Case{1, 10}}) {
+    SCOPED_TRACE(std::to_string(small.columns) + "x" + std::to_string(small.rows));
+    Terminal terminal;
+    Screen screen;
+    DrawSampleBoard(screen);
+    terminal.Show(screen);
+
+    terminal.renderer.SetSize(small.rows, small.columns);
+    terminal.vt.Resize(small.rows, small.columns);
+    EXPECT_FALSE(terminal.renderer.Fits());
+    screen.Locate(5, 30);
+    screen.Print("CHANGED");
+    screen.Beep();
+    terminal.Show(screen);
+    const std::string notice(kTooSmallNotice.substr(0, static_cast<std::size_t>(small.columns) - (small.rows == 1)));
+    EXPECT_EQ(terminal.vt.RowText(1).substr(0, notice.size()), notice);
+    for (int row = 2; row <= small.rows; ++row) EXPECT_EQ(terminal.vt.RowText(row), std::string(small.columns, ' '));
+    EXPECT_EQ(terminal.vt.Bells(), 2U);
+    EXPECT_EQ(terminal.Show(screen), 0U) << "the notice is sent once";
+    // Smaller still: the notice again, cut to the new width.
+    terminal.renderer.SetSize(small.rows, small.columns - 1);
+    terminal.vt.Resize(small.rows, small.columns - 1);
+    terminal.Show(screen);
+    const std::string narrower(
+        kTooSmallNotice.substr(0, static_cast<std::size_t>(small.columns - 1) - (small.rows == 1)));
+    EXPECT_EQ(terminal.vt.RowText(1).substr(0, narrower.size()), narrower);
+
+    terminal.renderer.SetSize(kRows, kColumns);
+    terminal.vt.Resize(kRows, kColumns);
+    terminal.Show(screen);
+    EXPECT_EQ(Differences(terminal.vt, screen), "");
+    EXPECT_EQ(terminal.vt.FullClears(), 4);
+  }
+}
+
+// The closing reset: colours back, cursor shown, on column 1 of the game's
+// last row (the last row the terminal has, when that is fewer).
+TEST(Renderer, ShortResetLeavesTheCursorBelowTheGame) {
+  for (int rows : {25, 24, 20}) {
+    Terminal terminal(rows, kColumns);
+    Screen screen;
+    DrawSampleBoard(screen);
+    terminal.Show(screen);
+    std::string reset;
+    terminal.renderer.ShortReset(reset);
+    EXPECT_EQ(reset, "\x1b[0m\x1b[?25h\x1b[" + std::to_string(std::min(rows, kGameRows)) + "H");
+    terminal.vt.Feed(reset);
+    EXPECT_EQ(terminal.vt.CurrentColour(), VtScreen::kDefaultColour);
+    EXPECT_TRUE(terminal.vt.CursorVisible());
+    EXPECT_EQ(terminal.vt.CursorRow(), std::min(rows, kGameRows));
+    EXPECT_EQ(terminal.vt.CursorColumn(), 1);
+    EXPECT_EQ(Differences(terminal.vt, screen), "");
+  }
+}
+
+// A frame cut in the middle of an escape sequence: the next bytes cancel the
+// sequence and draw everything anew.
+TEST(Renderer, ACutFrameIsCancelledAndDrawnAnew) {
+  Terminal terminal;
+  Screen screen;
+  DrawSampleBoard(screen);
+  std::string frame;
+  terminal.renderer.Frame(screen, frame);
+  const std::size_t cut = frame.find("\x1b[", 20) + 2;  // inside a sequence
+  terminal.vt.Feed(frame.substr(0, cut));
+  terminal.renderer.FrameCut(true);
+  terminal.Show(screen);
+  EXPECT_EQ(Differences(terminal.vt, screen), "");
+  EXPECT_EQ(terminal.vt.Cancels(), 1);
+  EXPECT_THAT(terminal.vt.Unknown(), ::testing::IsEmpty());
+  EXPECT_TRUE(terminal.renderer.EverDrew());
+}
+
+}  // namespace
+}  // namespace chess::console
