@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/monotonic.h"
 #include "bench/suite.h"
+#include "console/clock.h"
 #include "console/console.h"
 #include "console/scripted.h"
 #include "console/terminal.h"
@@ -74,7 +74,7 @@ class PseudoTerminal {
   // When the game's output last arrived (monotonic ns), once it has been
   // quiet for a millisecond: the end of the last frame it sent.
   std::int64_t LastOutputAt() const {
-    while (MonotonicNow() - last_output_at_.load() < 1'000'000) {
+    while (console::MonotonicNanoseconds() - last_output_at_.load() < 1'000'000) {
     }
     return last_output_at_.load();
   }
@@ -86,7 +86,7 @@ class PseudoTerminal {
       // Without pause, so that the moment output arrives is seen within microseconds.
       pollfd output{user_, POLLIN, 0};
       if (poll(&output, 1, 0) > 0 && (output.revents & POLLIN) != 0) {
-        if (read(user_, buffer, sizeof buffer) > 0) last_output_at_.store(MonotonicNow());
+        if (read(user_, buffer, sizeof buffer) > 0) last_output_at_.store(console::MonotonicNanoseconds());
       }
     }
   }
@@ -169,7 +169,7 @@ CycleFigures MeasureCycle(PseudoTerminal& terminal, const SuitePosition& positio
     const std::uint64_t before = backend.BytesSent();
     const std::uint64_t frames_before = backend.Frames();
     terminal.Type(black_move);  // typed ahead: the cycle's prompt takes it at once
-    const std::int64_t start = MonotonicNow();
+    const std::int64_t start = console::MonotonicNanoseconds();
     try {
       RunCycle();
       figures.ok = true;

@@ -12,7 +12,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "bench/monotonic.h"
+#include "console/clock.h"
 #include "game/screen.h"
 
 namespace chess::bench {
@@ -58,7 +58,7 @@ std::int64_t GameOnTerminal::ReadUntilQuiet() {
     if (poll(&output, 1, static_cast<int>(kQuietNanoseconds / 1'000'000)) <= 0) return last;
     const ssize_t n = read(user_, buffer, sizeof buffer);
     if (n <= 0) return last;  // the game has closed its terminal
-    last = MonotonicNow();
+    last = console::MonotonicNanoseconds();
     screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
 }
@@ -67,7 +67,7 @@ std::int64_t GameOnTerminal::Type(std::string_view line) {
   std::string text(line);
   text += '\r';  // the Enter key
   const bool written = write(user_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  return written ? MonotonicNow() : 0;
+  return written ? console::MonotonicNanoseconds() : 0;
 }
 
 std::string GameOnTerminal::WhiteMove(int number) const {

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "bench/game_on_terminal.h"
-#include "bench/monotonic.h"
+#include "console/clock.h"
 
 namespace {
 
-using chess::bench::MonotonicNow;
+using chess::console::MonotonicNanoseconds;
 
 std::string FindStockfish() {
   std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
@@ -85,10 +85,10 @@ class Engine {
   std::string BestMove(const std::string& moves, int depth, std::int64_t* took = nullptr) {
     Send("position startpos moves " + moves + "\nisready\n");
     WaitFor("readyok");
-    const std::int64_t start = MonotonicNow();
+    const std::int64_t start = MonotonicNanoseconds();
     Send("go depth " + std::to_string(depth) + "\n");
     const std::string line = WaitFor("bestmove");
-    if (took != nullptr) *took = MonotonicNow() - start;
+    if (took != nullptr) *took = MonotonicNanoseconds() - start;
     const std::size_t space = line.find(' ');
     const std::size_t end = line.find(' ', space + 1);
     return line.substr(space + 1, end == std::string::npos ? std::string::npos : end - space - 1);
