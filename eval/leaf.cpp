@@ -178,10 +178,29 @@ constexpr std::array<ReferenceTable, sizeof...(kReference)> MakeReferenceTables(
 
 constexpr auto kReferenceTables = MakeReferenceTables(std::make_index_sequence<kReferences>{});
 
-constexpr auto kKingLastTarget = LastOneStepTarget(kLines);
-constexpr auto kKnightLastTarget = LastOneStepTarget(kKnightJumps);
-constexpr auto kWhitePawnLastTarget = LastOneStepTarget(kWhitePawnSteps);
-constexpr auto kBlackPawnLastTarget = LastOneStepTarget(kBlackPawnSteps);
+// How the last target of a piece is found, by its code and square: for a
+// king, knight or pawn the target itself (-1: none); for a sliding piece
+// -2 - d, d being its last ray in the rule's order that has a square, which
+// depends on the square alone.
+constexpr auto kLastTargetRule = [] {
+  std::array<std::array<std::int8_t, 64>, 32> rule{};
+  for (auto& squares : rule) squares.fill(-1);
+  rule[PieceCode("rb").Bits()] = rule[PieceCode("rn").Bits()] = LastOneStepTarget(kLines);
+  rule[PieceCode("cb").Bits()] = rule[PieceCode("cn").Bits()] = LastOneStepTarget(kKnightJumps);
+  rule[PieceCode("pb").Bits()] = LastOneStepTarget(kWhitePawnSteps);
+  rule[PieceCode("pn").Bits()] = LastOneStepTarget(kBlackPawnSteps);
+  struct Slider {
+    PieceCode white, black;
+    int first_ray, rays;
+  };
+  constexpr Slider kSliders[] = {{"tb", "tn", 0, 4}, {"ab", "an", 4, 4}, {"db", "dn", 0, 8}};
+  for (const Slider& slider : kSliders)
+    for (int bit = 0; bit < 64; ++bit)
+      for (int d = slider.first_ray; d < slider.first_ray + slider.rays; ++d)
+        if ((kEdge[d] & Mask(bit)) == 0)
+          rule[slider.white.Bits()][bit] = rule[slider.black.Bits()][bit] = static_cast<std::int8_t>(-2 - d);
+  return rule;
+}();
 
 constexpr Bitboard kRank1 = 0x0101010101010101ULL;
 constexpr Bitboard kRank8 = kRank1 << 7;
@@ -322,24 +341,13 @@ int ReferenceIndex(i16 index) { return index >= 0 && index <= 8 ? index : 0; }
 // The last square the rule scores, as it would leave TargetFile, TargetRank:
 // the last target of the last piece in scan order that has any. Every piece
 // has one except a pawn on its last rank.
-int LastTarget(const Pieces& pieces, const Stops& stops) {
+int LastTarget(const Board& board, const Pieces& pieces, const Stops& stops) {
   const Bitboard scoring = pieces.occupied & ~(pieces.white.pawns & kRank8) & ~(pieces.black.pawns & kRank1);
   if (scoring == 0) return -1;
   const int square = 63 - std::countl_zero(scoring);
-  const Bitboard at = Mask(square);
-  if (((pieces.white.kings | pieces.black.kings) & at) != 0) return kKingLastTarget[square];
-  if (((pieces.white.knights | pieces.black.knights) & at) != 0) return kKnightLastTarget[square];
-  if ((pieces.white.pawns & at) != 0) return kWhitePawnLastTarget[square];
-  if ((pieces.black.pawns & at) != 0) return kBlackPawnLastTarget[square];
-  // A sliding piece: its last ray that has a square, in the rule's order.
-  const bool straight = ((pieces.white.bishops | pieces.black.bishops) & at) == 0;
-  const bool diagonal = ((pieces.white.rooks | pieces.black.rooks) & at) == 0;
-  for (int d = 7; d >= 0; --d) {
-    const bool is_diagonal = IsDiagonal(kLines[d]);
-    if ((is_diagonal && !diagonal) || (!is_diagonal && !straight)) continue;
-    if ((kEdge[d] & at) == 0) return stops.RayEnd(d, square);
-  }
-  return -1;
+  const unsigned code = board[FileOfBit(square)][RankOfBit(square)].Bits();
+  const int rule = kLastTargetRule[code][square];
+  return rule >= -1 ? rule : stops.RayEnd(-2 - rule, square);
 }
 
 }  // namespace
@@ -385,7 +393,7 @@ void EvaluateLeaf() {
   const Score black = ScoreSide<false>(pieces.black, stops, white_king, white_back_rank);
   state.LeafMaterial = static_cast<i16>(white.material - black.material);
   state.LeafPositional = static_cast<i16>(white.positional - black.positional);
-  const int last = LastTarget(pieces, stops);
+  const int last = LastTarget(state.Ply2Board, pieces, stops);
   if (last >= 0) {
     state.TargetFile = static_cast<i16>(FileOfBit(last));
     state.TargetRank = static_cast<i16>(RankOfBit(last));
