@@ -620,6 +620,19 @@ TEST(TerminalClock, DayClockRunsOnTheMonotonicClockModuloADay) {
   EXPECT_NEAR(elapsed, 1.0F, 0.01F);
 }
 
+// The game's clock is read at every leaf of White's search from the coarse
+// reading: never ahead of the monotonic clock, and behind it by one tick of
+// the system's timer at most (a few milliseconds).
+TEST(TerminalClock, CoarseReadingFollowsTheMonotonicClock) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::int64_t before = MonotonicNanoseconds();
+    const std::int64_t coarse = CoarseMonotonicNanoseconds();
+    const std::int64_t after = MonotonicNanoseconds();
+    ASSERT_LE(coarse, after);
+    ASSERT_GE(coarse, before - 20'000'000);
+  }
+}
+
 TEST(TerminalClock, SecondsSinceLocalMidnight) {
   const char* old_zone = std::getenv("TZ");
   const std::string saved = old_zone != nullptr ? old_zone : "";
