@@ -55,8 +55,7 @@ constexpr RayPair kRayPairs[4] = {{LineIndex(kUp), LineIndex(kDown)},
                                   {LineIndex(kDownRight), LineIndex(kUpLeft)}};
 constexpr int kFileLine = 0, kRankLine = 1, kDiagonalLine = 2, kAntiDiagonalLine = 3;
 
-// The targets one step away of a king, a knight and the two pawns, in the
-// rule's order.
+// A pawn's two targets, in the rule's order.
 constexpr Direction kWhitePawnSteps[2] = {kUpRight, kUpLeft};
 constexpr Direction kBlackPawnSteps[2] = {kDownRight, kDownLeft};
 
@@ -100,7 +99,7 @@ struct ReferenceTable {
 };
 
 // The squares a piece standing on each square reaches one step away (king,
-// knight, pawn), and their last in the rule's order (-1: none).
+// knight, pawn).
 template <std::size_t N>
 constexpr std::array<Bitboard, 64> OneStepTargets(const Direction (&steps)[N]) {
   std::array<Bitboard, 64> targets{};
@@ -117,6 +116,7 @@ constexpr auto kKnightTargets = OneStepTargets(kKnightJumps);
 constexpr auto kWhitePawnTargets = OneStepTargets(kWhitePawnSteps);
 constexpr auto kBlackPawnTargets = OneStepTargets(kBlackPawnSteps);
 
+// The last of those squares in the rule's order (-1: none).
 template <std::size_t N>
 constexpr std::array<std::int8_t, 64> LastOneStepTarget(const Direction (&steps)[N]) {
   std::array<std::int8_t, 64> last{};
@@ -191,7 +191,7 @@ constexpr auto kLastTargetRule = [] {
   rule[PieceCode("pn").Bits()] = LastOneStepTarget(kBlackPawnSteps);
   struct Slider {
     PieceCode white, black;
-    int first_ray, rays;
+    int first_ray, rays;  // places in kLines: the four straight rays, then the four diagonals
   };
   constexpr Slider kSliders[] = {{"tb", "tn", 0, 4}, {"ab", "an", 4, 4}, {"db", "dn", 0, 8}};
   for (const Slider& slider : kSliders)
