@@ -12,6 +12,9 @@ std::int64_t MonotonicNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 }
 
+// The one platform-specific call of the game: Linux's coarse monotonic clock
+// (a few nanoseconds to read, ticks of a few milliseconds), which the panel
+// reads at every leaf. Where it does not exist the plain monotonic clock serves.
 std::int64_t CoarseMonotonicNanoseconds() {
 #ifdef CLOCK_MONOTONIC_COARSE
   timespec now{};
