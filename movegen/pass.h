@@ -71,6 +71,9 @@ struct WhiteOnGameBoard {
   static Board& Trial() { return state.Ply1Board; }
   static void FreshCopy() { CopyGameToPly1(); }
   static void TestKing();
+  static void BeginPass() {}
+  static void TestKingOnFreshCopy() { TestKing(); }
+  static void TestKingAfter(int, int, int) { TestKing(); }
   static MoveCode OpponentLastMove() {
     return state.MoveNumber >= 1 ? state.GameRecord[state.MoveNumber - 1].Black : MoveCode{0};
   }
@@ -98,6 +101,9 @@ struct BlackOnGameBoard : BlackMover {
   static Board& Trial() { return state.Ply1Board; }
   static void FreshCopy() { CopyGameToPly1(); }
   static void TestKing();
+  static void BeginPass() {}
+  static void TestKingOnFreshCopy() { TestKing(); }
+  static void TestKingAfter(int, int, int) { TestKing(); }
   static MoveCode OpponentLastMove() { return state.GameRecord[state.MoveNumber].White; }
   static Flag CastleA() { return state.BlackCastleA; }
   static Flag CastleH() { return state.BlackCastleH; }
@@ -108,7 +114,12 @@ struct BlackReplyOnPly1 : BlackMover {
   static Board& Source() { return state.Ply1Board; }
   static Board& Trial() { return state.Ply2Board; }
   static void FreshCopy() { CopyPly1ToPly2(); }
+  // The king test of a trial, told what the trial changed: the reply pass
+  // knows Black's king on Ply1Board and so looks at less.
   static void TestKing();
+  static void BeginPass();
+  static void TestKingOnFreshCopy();
+  static void TestKingAfter(int from, int to, int emptied);
   static MoveCode OpponentLastMove() { return state.CandMove[state.CandCount]; }
   static Flag CastleA() { return state.Ply1BlackCastleA; }
   static Flag CastleH() { return state.Ply1BlackCastleH; }

@@ -9,6 +9,11 @@ namespace chess {
 inline void WhiteOnGameBoard::TestKing() { TestWhiteKingPly1(); }
 inline void BlackOnGameBoard::TestKing() { TestBlackKingPly1(); }
 inline void BlackReplyOnPly1::TestKing() { TestBlackKingPly2(); }
+inline void BlackReplyOnPly1::BeginPass() { PrepareBlackReplyKingTests(); }
+inline void BlackReplyOnPly1::TestKingOnFreshCopy() { TestBlackKingPly2OnFreshCopy(); }
+inline void BlackReplyOnPly1::TestKingAfter(int from, int to, int emptied) {
+  TestBlackKingPly2AfterMove(from, to, emptied);
+}
 
 namespace pass_detail {
 
@@ -36,7 +41,7 @@ inline void TryPieceMove(Action& action, int step, MoveKind kind, int from_file,
   trial[from_file][from_rank] = "";
   if (step <= 2 && to_rank == S::kLastRank && trial[to_file][to_rank] == S::kPawn)
     trial[to_file][to_rank] = S::kQueen;
-  S::TestKing();
+  S::TestKingAfter(SquareIndex(from_file, from_rank), SquareIndex(to_file, to_rank), -1);
   if (state.InCheck == "") {
     action(Passed(kind, step, from_file, from_rank, to_file, to_rank));
   }
@@ -71,7 +76,7 @@ template <class S, class Action>
 inline void TryCastling(Action& action, const CastlingSide& side, Flag right, MoveKind kind) {
   constexpr int r = S::kBackRank;
   S::FreshCopy();
-  S::TestKing();
+  S::TestKingOnFreshCopy();
   const Board& source = S::Source();
   bool clear = true;
   for (int file = side.first_between; file <= side.last_between; ++file) clear = clear && source[file][r].IsEmpty();
@@ -113,7 +118,8 @@ inline void TryEnPassant(Action& action) {
     trial[c.captured_file][c.destination_rank] = S::kPawn;
     trial[c.captured_file][c.pawn_rank] = "";
     trial[c.pawn_file][c.pawn_rank] = "";
-    S::TestKing();
+    S::TestKingAfter(SquareIndex(c.pawn_file, c.pawn_rank), SquareIndex(c.captured_file, c.destination_rank),
+                     SquareIndex(c.captured_file, c.pawn_rank));
     if (state.InCheck != "") continue;
     TriedMove move =
         Passed(MoveKind::kEnPassant, 8, c.pawn_file, c.pawn_rank, c.captured_file, c.destination_rank);
@@ -128,6 +134,7 @@ inline void TryEnPassant(Action& action) {
 template <class S, class Action>
 void RunGenerationPass(Action&& action) {
   using namespace pass_detail;
+  S::BeginPass();
   for (int file = 1; file <= 8; ++file) {
     for (int rank = 1; rank <= 8; ++rank) {
       const PieceCode piece = S::Source()[file][rank];

@@ -35,6 +35,21 @@ std::vector<int> BlackMoves() {
   return codes;
 }
 
+// Black's replies to GameBoard as a White candidate: the same board, last
+// move and castling rights put where the reply pass reads them. Its king
+// tests are quicker than the game pass's but must give the same verdicts, so
+// both passes produce the same moves in the same order.
+std::vector<int> RepliesToGameBoard() {
+  state.Ply1Board = state.GameBoard;
+  state.CandCount = 1;
+  state.CandMove[1] = state.GameRecord[state.MoveNumber].White;
+  state.Ply1BlackCastleA = state.BlackCastleA;
+  state.Ply1BlackCastleH = state.BlackCastleH;
+  std::vector<int> codes;
+  RunGenerationPass<BlackReplyOnPly1>([&](const TriedMove& m) { codes.push_back(m.code); });
+  return codes;
+}
+
 TEST(OrderOfProduction, InitialPositionWhite) {
   ASSERT_TRUE(LoadFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
   EXPECT_THAT(WhiteMoves(), ElementsAre(1213, 1214, 2113, 2133, 2223, 2224, 3233, 3234, 4243, 4244,
@@ -350,6 +365,9 @@ TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
       const std::set<int> expected = testing::ReferenceLegalMoves(reference);
       const std::vector<int> produced = white ? WhiteMoves() : BlackMoves();
       ASSERT_EQ(AsSet(produced), expected) << testing::BoardFen(state.GameBoard) << (white ? " w" : " b");
+      if (!white) {
+        ASSERT_EQ(RepliesToGameBoard(), produced) << testing::BoardFen(state.GameBoard);
+      }
       ++positions;
       if (expected.empty()) break;
       auto it = expected.begin();
@@ -369,6 +387,48 @@ TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
     }
   }
   EXPECT_GT(positions, 10000);
+}
+
+// Boards no game reaches, so that every case of the replies' king test is
+// met: no Black king or two, kings in check from every side, pieces on every
+// line through the king, pawns on any rank, en passant after any double
+// step and castling rights whatever stands at home. The reply pass must
+// produce what the game's pass produces on the same board.
+TEST(CrossCheck, RepliesAgreeWithTheGamePassOnRandomBoards) {
+  constexpr PieceCode kCodes[] = {"tb", "cb", "ab", "db", "pb", "tn", "cn", "an", "dn", "pn"};
+  std::mt19937 random(20261224);
+  int checked = 0, in_check = 0;
+  for (int board = 0; board < 200000; ++board) {
+    ASSERT_TRUE(LoadFen("8/8/8/8/8/8/8/8 b - - 0 1"));
+    const int pieces = static_cast<int>(random() % 24);
+    for (int n = 0; n < pieces; ++n)
+      state.GameBoard[1 + random() % 8][1 + random() % 8] = kCodes[random() % std::size(kCodes)];
+    const int black_kings = board % 50 == 0 ? static_cast<int>(random() % 3) : 1;
+    for (int n = 0; n < black_kings; ++n) state.GameBoard[1 + random() % 8][1 + random() % 8] = "rn";
+    if (random() % 4 != 0) state.GameBoard[1 + random() % 8][1 + random() % 8] = "rb";
+    if (random() % 3 == 0) state.GameBoard[5][8] = "rn";
+    state.BlackCastleA = random() % 2 == 0 ? Flag("") : Flag("f");
+    state.BlackCastleH = random() % 2 == 0 ? Flag("") : Flag("f");
+    // White's last move was a double step; often there is a Black pawn
+    // beside the White pawn, a Black king on the rank and a White rook or
+    // queen at its end, so the capture en passant can open the rank.
+    const int file = static_cast<int>(1 + random() % 8);
+    state.GameRecord[state.MoveNumber].White = MakeMoveCode(file, 2, file, 4);
+    if (random() % 2 == 0) {
+      state.GameBoard[file][4] = "pb";
+      const int beside = file == 1 ? 2 : file == 8 ? 7 : file + (random() % 2 == 0 ? -1 : 1);
+      state.GameBoard[beside][4] = "pn";
+      if (random() % 2 == 0) state.GameBoard[1 + random() % 8][4] = "rn";
+      if (random() % 2 == 0) state.GameBoard[random() % 2 == 0 ? 1 : 8][4] = random() % 2 == 0 ? PieceCode("tb") : PieceCode("db");
+    }
+    const std::vector<int> expected = BlackMoves();
+    state.Ply1Board = state.GameBoard;
+    TestBlackKingPly1();
+    in_check += state.InCheck == "t";
+    ASSERT_EQ(RepliesToGameBoard(), expected) << testing::BoardFen(state.GameBoard);
+    ++checked;
+  }
+  EXPECT_GT(in_check, checked / 20);
 }
 
 }  // namespace
