@@ -39,7 +39,7 @@ double WallSecondsSinceMidnight() {
 DayClock::DayClock() : DayClock(WallSecondsSinceMidnight(), CoarseMonotonicNanoseconds()) {}
 
 DayClock::DayClock(double start_seconds, std::int64_t start_ns)
-    : start_seconds_(start_seconds), start_ns_(start_ns) {}
+    : start_seconds_(start_seconds), start_ns_(start_ns), last_ns_(start_ns), last_reading_(At(start_ns)) {}
 
 float DayClock::At(std::int64_t now_ns) const {
   const double elapsed = static_cast<double>(now_ns - start_ns_) * 1e-9;

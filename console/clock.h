@@ -32,11 +32,22 @@ class DayClock {
 
   // The reading at monotonic time `now_ns`: 0 <= reading < 86,400.
   float At(std::int64_t now_ns) const;
-  float Now() const { return At(CoarseMonotonicNanoseconds()); }
+  // The coarse clock read at every leaf of White's search mostly gives the
+  // reading it gave before: the conversion is done once per tick.
+  float Now() const {
+    const std::int64_t now_ns = CoarseMonotonicNanoseconds();
+    if (now_ns != last_ns_) {
+      last_ns_ = now_ns;
+      last_reading_ = At(now_ns);
+    }
+    return last_reading_;
+  }
 
  private:
   double start_seconds_;
   std::int64_t start_ns_;
+  mutable std::int64_t last_ns_;
+  mutable float last_reading_;
 };
 
 }  // namespace chess::console
