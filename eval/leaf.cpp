@@ -275,7 +275,8 @@ Pieces ReadPieces(const Board& board) {
 
 // Each ray's stops: the occupied squares and the squares at its edge.
 struct Stops {
-  std::array<Bitboard, 8> at;
+  std::array<Bitboard, 8> at{};
+  Stops() = default;
   explicit Stops(Bitboard occupied) {
     for (int d = 0; d < 8; ++d) at[d] = occupied | kEdge[d];
   }
@@ -334,6 +335,90 @@ Score ScoreSide(const Side& side, const Stops& stops, const ReferenceTable& tabl
   return score;
 }
 
+// A piece's kind, the low three bits of its code.
+constexpr int kRook = 1, kKnight = 2, kBishop = 3, kQueen = 4, kKing = 5, kPawn = 6;
+constexpr int kMaterialOf[8] = {0, 5, 3, 3, 9, 0, 1, 0};
+
+// The pieces of one kind of a side.
+Bitboard& OfKind(Side& side, int kind) {
+  switch (kind) {
+    case kRook: return side.rooks;
+    case kKnight: return side.knights;
+    case kBishop: return side.bishops;
+    case kQueen: return side.queens;
+    case kKing: return side.kings;
+    default: return side.pawns;
+  }
+}
+
+// What one piece of `kind` on `square` adds, as ScoreSide counts it.
+template <bool kWhite>
+inline int PieceScore(int kind, int square, const Stops& stops, const ReferenceTable& table,
+               const ReferenceTable& pawn_table) {
+  switch (kind) {
+    case kRook: return LineSum(table, stops, kFileLine, square) + LineSum(table, stops, kRankLine, square);
+    case kBishop:
+      return LineSum(table, stops, kDiagonalLine, square) + LineSum(table, stops, kAntiDiagonalLine, square);
+    case kQueen:
+      return LineSum(table, stops, kFileLine, square) + LineSum(table, stops, kRankLine, square) +
+             LineSum(table, stops, kDiagonalLine, square) + LineSum(table, stops, kAntiDiagonalLine, square);
+    case kKnight: return table.knight[square];
+    case kKing: return table.king[square];
+    case kPawn: return kWhite ? pawn_table.white_pawn[square] : pawn_table.black_pawn[square];
+    default: return 0;
+  }
+}
+
+// The squares on a square's file and rank, and on its two diagonals (the
+// square itself not included): the sliding pieces whose rays can pass it.
+struct Lines {
+  std::array<Bitboard, 64> straight{}, diagonal{};
+};
+constexpr Lines kLinesThrough = [] {
+  Lines lines{};
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank)
+      for (int d = 0; d < 8; ++d)
+        for (int n = 1; n <= StepsToEdge(file, rank, kLines[d]); ++n) {
+          const Bitboard square = Mask(BitOf(file + n * kLines[d].file, rank + n * kLines[d].rank));
+          (IsDiagonal(kLines[d]) ? lines.diagonal : lines.straight)[BitOf(file, rank)] |= square;
+        }
+  return lines;
+}();
+
+// line_of[square][other]: the line (kFileLine .. kAntiDiagonalLine) through
+// both squares, or -1.
+constexpr auto kLineOf = [] {
+  std::array<std::array<std::int8_t, 64>, 64> line_of{};
+  for (auto& row : line_of) row.fill(-1);
+  for (int line = 0; line < 4; ++line)
+    for (int bit = 0; bit < 64; ++bit)
+      for (const int d : {kRayPairs[line].forward, kRayPairs[line].backward})
+        for (Bitboard ray = kRayMasks[d][bit] & ~Mask(bit); ray != 0; ray &= ray - 1)
+          line_of[bit][std::countr_zero(ray)] = static_cast<std::int8_t>(line);
+  return line_of;
+}();
+
+// Which lines a sliding piece of each kind moves along, one bit per line.
+constexpr unsigned kLinesOfKind[8] = {0, 0b0011, 0, 0b1100, 0b1111, 0, 0, 0};
+
+// What a sliding piece on `square` adds more on `after` than on `before`,
+// when only the squares `from` and `to` differ between them: only its lines
+// through those squares can differ.
+inline int SliderChange(int kind, int square, int from, int to, const Stops& after, const Stops& before,
+                        const ReferenceTable& table) {
+  const int line_from = kLineOf[square][from], line_to = kLineOf[square][to];
+  int change = 0;
+  if (line_from >= 0 && (kLinesOfKind[kind] >> line_from & 1U) != 0)
+    change += LineSum(table, after, line_from, square) - LineSum(table, before, line_from, square);
+  if (line_to >= 0 && line_to != line_from && (kLinesOfKind[kind] >> line_to & 1U) != 0)
+    change += LineSum(table, after, line_to, square) - LineSum(table, before, line_to, square);
+  return change;
+}
+
+// The code on the square of a bit.
+unsigned CodeAt(const Board& board, int bit) { return board[FileOfBit(bit)][RankOfBit(bit)].Bits(); }
+
 // A king's file or rank as a reference index. Only a board without that king
 // (which no leaf is) leaves anything but 1..8, or 0 at the start.
 int ReferenceIndex(i16 index) { return index >= 0 && index <= 8 ? index : 0; }
@@ -368,29 +453,10 @@ void ScoreBlackTarget() {
                                            state.TargetFile, state.TargetRank));
 }
 
-void EvaluateLeaf() {
-  const Pieces pieces = ReadPieces(state.Ply2Board);
-  // A king the scan finds is the last of its colour in scan order; a king
-  // that is missing leaves the square found before.
-  if (pieces.white.kings != 0) {
-    const int square = 63 - std::countl_zero(pieces.white.kings);
-    state.WhiteKingFile = static_cast<i16>(FileOfBit(square));
-    state.WhiteKingRank = static_cast<i16>(RankOfBit(square));
-  }
-  if (pieces.black.kings != 0) {
-    const int square = 63 - std::countl_zero(pieces.black.kings);
-    state.BlackKingFile = static_cast<i16>(FileOfBit(square));
-    state.BlackKingRank = static_cast<i16>(RankOfBit(square));
-  }
-  const int wk_file = ReferenceIndex(state.WhiteKingFile), bk_file = ReferenceIndex(state.BlackKingFile);
-  const ReferenceTable& black_king = kReferenceTables[SquareIndex(bk_file, ReferenceIndex(state.BlackKingRank))];
-  const ReferenceTable& black_back_rank = kReferenceTables[SquareIndex(bk_file, 8)];
-  const ReferenceTable& white_king = kReferenceTables[SquareIndex(wk_file, ReferenceIndex(state.WhiteKingRank))];
-  const ReferenceTable& white_back_rank = kReferenceTables[SquareIndex(wk_file, 1)];
+namespace {
 
-  const Stops stops(pieces.occupied);
-  const Score white = ScoreSide<true>(pieces.white, stops, black_king, black_back_rank);
-  const Score black = ScoreSide<false>(pieces.black, stops, white_king, white_back_rank);
+// A leaf's figures into the state, the running minimum, the panel.
+void FinishLeaf(const Score& white, const Score& black, const Pieces& pieces, const Stops& stops) {
   state.LeafMaterial = static_cast<i16>(white.material - black.material);
   state.LeafPositional = static_cast<i16>(white.positional - black.positional);
   const int last = LastTarget(state.Ply2Board, pieces, stops);
@@ -405,6 +471,133 @@ void EvaluateLeaf() {
     state.BestPositional = state.LeafPositional;
   }
   ShowSearchStatistics();
+}
+
+void SetKingSquare(i16& file, i16& rank, int bit) {
+  file = static_cast<i16>(FileOfBit(bit));
+  rank = static_cast<i16>(RankOfBit(bit));
+}
+
+// The four reference tables of a leaf whose kings stand on these bits.
+struct References {
+  const ReferenceTable *black_king, *black_back_rank, *white_king, *white_back_rank;
+  References(int white_king_bit, int black_king_bit)
+      : black_king(&kReferenceTables[SquareIndex(FileOfBit(black_king_bit), RankOfBit(black_king_bit))]),
+        black_back_rank(&kReferenceTables[SquareIndex(FileOfBit(black_king_bit), 8)]),
+        white_king(&kReferenceTables[SquareIndex(FileOfBit(white_king_bit), RankOfBit(white_king_bit))]),
+        white_back_rank(&kReferenceTables[SquareIndex(FileOfBit(white_king_bit), 1)]) {}
+};
+
+// Ply1Board scored as a leaf, for Black's replies to it: a reply changes
+// two squares, so a leaf's score is this one with what those two squares
+// change. Only a board with one king of each colour has it.
+struct ReplyBase {
+  bool usable = false;
+  Pieces pieces{};
+  Stops stops;
+  int white_king = 0, black_king = 0;  // bits
+  Score white, black;
+};
+ReplyBase reply_base;
+
+}  // namespace
+
+void EvaluateLeaf() {
+  const Pieces pieces = ReadPieces(state.Ply2Board);
+  // A king the scan finds is the last of its colour in scan order; a king
+  // that is missing leaves the square found before.
+  if (pieces.white.kings != 0) SetKingSquare(state.WhiteKingFile, state.WhiteKingRank, 63 - std::countl_zero(pieces.white.kings));
+  if (pieces.black.kings != 0) SetKingSquare(state.BlackKingFile, state.BlackKingRank, 63 - std::countl_zero(pieces.black.kings));
+  const int wk_file = ReferenceIndex(state.WhiteKingFile), bk_file = ReferenceIndex(state.BlackKingFile);
+  const ReferenceTable& black_king = kReferenceTables[SquareIndex(bk_file, ReferenceIndex(state.BlackKingRank))];
+  const ReferenceTable& black_back_rank = kReferenceTables[SquareIndex(bk_file, 8)];
+  const ReferenceTable& white_king = kReferenceTables[SquareIndex(wk_file, ReferenceIndex(state.WhiteKingRank))];
+  const ReferenceTable& white_back_rank = kReferenceTables[SquareIndex(wk_file, 1)];
+
+  const Stops stops(pieces.occupied);
+  const Score white = ScoreSide<true>(pieces.white, stops, black_king, black_back_rank);
+  const Score black = ScoreSide<false>(pieces.black, stops, white_king, white_back_rank);
+  FinishLeaf(white, black, pieces, stops);
+}
+
+void PrepareReplyLeaves() {
+  ReplyBase& base = reply_base;
+  base.pieces = ReadPieces(state.Ply1Board);
+  base.usable = std::has_single_bit(base.pieces.white.kings) && std::has_single_bit(base.pieces.black.kings);
+  if (!base.usable) return;
+  base.stops = Stops(base.pieces.occupied);
+  base.white_king = std::countr_zero(base.pieces.white.kings);
+  base.black_king = std::countr_zero(base.pieces.black.kings);
+  const References refs(base.white_king, base.black_king);
+  base.white = ScoreSide<true>(base.pieces.white, base.stops, *refs.black_king, *refs.black_back_rank);
+  base.black = ScoreSide<false>(base.pieces.black, base.stops, *refs.white_king, *refs.white_back_rank);
+}
+
+void EvaluateReplyLeaf(const TriedMove& move) {
+  const ReplyBase& base = reply_base;
+  const bool plain_move =
+      move.kind == MoveKind::kStep || move.kind == MoveKind::kKnightJump || move.kind == MoveKind::kDoubleStep;
+  const int from = BitOf(move.from_file, move.from_rank), to = BitOf(move.to_file, move.to_rank);
+  const int moved_kind = static_cast<int>(CodeAt(state.Ply1Board, from) & 7);
+  const int captured_kind = static_cast<int>(CodeAt(state.Ply1Board, to) & 7);
+  // Castling and en passant change more squares; a king taken changes the
+  // references. They are scanned in full.
+  if (!base.usable || !plain_move || captured_kind == kKing) {
+    EvaluateLeaf();
+    return;
+  }
+  // The same piece arrives, or the queen it is promoted to.
+  const int arriving_kind = static_cast<int>(CodeAt(state.Ply2Board, to) & 7);
+
+  Pieces pieces = base.pieces;
+  OfKind(pieces.black, moved_kind) &= ~Mask(from);
+  OfKind(pieces.black, arriving_kind) |= Mask(to);
+  if (captured_kind != 0) OfKind(pieces.white, captured_kind) &= ~Mask(to);
+  pieces.occupied = (pieces.occupied & ~Mask(from)) | Mask(to);
+  const Stops stops(pieces.occupied);
+
+  const int black_king = moved_kind == kKing ? to : base.black_king;
+  SetKingSquare(state.WhiteKingFile, state.WhiteKingRank, base.white_king);
+  SetKingSquare(state.BlackKingFile, state.BlackKingRank, black_king);
+  const References refs(base.white_king, black_king);
+
+  if (moved_kind == kKing) {
+    // Every White piece is measured from the king's new square.
+    const Score white = ScoreSide<true>(pieces.white, stops, *refs.black_king, *refs.black_back_rank);
+    const Score black = ScoreSide<false>(pieces.black, stops, *refs.white_king, *refs.white_back_rank);
+    FinishLeaf(white, black, pieces, stops);
+    return;
+  }
+
+  // Only the two squares changed: what a piece standing elsewhere adds
+  // changes only for a sliding piece whose line passes one of them.
+  const Bitboard straight = kLinesThrough.straight[from] | kLinesThrough.straight[to];
+  const Bitboard diagonal = kLinesThrough.diagonal[from] | kLinesThrough.diagonal[to];
+
+  Score white = base.white;
+  if (captured_kind != 0) {
+    white.material -= kMaterialOf[captured_kind];
+    white.positional -= PieceScore<true>(captured_kind, to, base.stops, *refs.black_king, *refs.black_back_rank);
+  }
+  const Side& w = pieces.white;
+  for (Bitboard b = ((w.rooks | w.queens) & straight) | ((w.bishops | w.queens) & diagonal); b != 0; b &= b - 1) {
+    const int square = std::countr_zero(b);
+    const int kind = static_cast<int>(CodeAt(state.Ply2Board, square) & 7);
+    white.positional += SliderChange(kind, square, from, to, stops, base.stops, *refs.black_king);
+  }
+
+  Score black = base.black;
+  black.material += kMaterialOf[arriving_kind] - kMaterialOf[moved_kind];
+  black.positional += PieceScore<false>(arriving_kind, to, stops, *refs.white_king, *refs.white_back_rank) -
+                      PieceScore<false>(moved_kind, from, base.stops, *refs.white_king, *refs.white_back_rank);
+  const Side& k = pieces.black;
+  for (Bitboard b = (((k.rooks | k.queens) & straight) | ((k.bishops | k.queens) & diagonal)) & ~Mask(to); b != 0;
+       b &= b - 1) {
+    const int square = std::countr_zero(b);
+    const int kind = static_cast<int>(CodeAt(state.Ply2Board, square) & 7);
+    black.positional += SliderChange(kind, square, from, to, stops, base.stops, *refs.white_king);
+  }
+  FinishLeaf(white, black, pieces, stops);
 }
 
 }  // namespace chess

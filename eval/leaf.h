@@ -2,6 +2,8 @@
 // attack map, folded into the candidate's running minimum.
 #pragma once
 
+#include "movegen/pass.h"
+
 namespace chess {
 
 // 14 on the reference square, 14 - d on its diagonals, else 14 - dx - dy.
@@ -19,5 +21,12 @@ void ScoreBlackTarget();
 // BestMaterial, BestPositional to the leaf's pair when that is strictly lower
 // (material first, signed), then performs ShowSearchStatistics.
 void EvaluateLeaf();
+
+// The same for the leaves of Black's replies to the candidate on Ply1Board,
+// quicker: PrepareReplyLeaves scores Ply1Board once before its replies, and
+// EvaluateReplyLeaf then counts only what the reply on Ply2Board changed.
+// Every figure it leaves is the one EvaluateLeaf would leave.
+void PrepareReplyLeaves();
+void EvaluateReplyLeaf(const TriedMove& move);
 
 }  // namespace chess

@@ -7,9 +7,10 @@ namespace chess {
 
 void EnumerateBlackReplies() {
   state.ReplyFound = "";
-  RunGenerationPass<BlackReplyOnPly1>([](const TriedMove&) {
+  PrepareReplyLeaves();
+  RunGenerationPass<BlackReplyOnPly1>([](const TriedMove& move) {
     state.ReplyFound = "t";
-    EvaluateLeaf();
+    EvaluateReplyLeaf(move);
   });
 }
 

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/scripted.h"
 #include "eval/leaf.h"
+#include "movegen/pass.h"
 #include "game/state.h"
 #include "tests/support/leaf_rule.h"
 #include "tests/support/position.h"
@@ -426,6 +427,70 @@ TEST_F(LeafTest, FastScanEqualsThePlainRuleForBothKingsAnywhere) {
       ExpectFastEqualsPlain(board);
       if (HasFatalFailure()) return;
     }
+}
+
+// ---- Black's replies scored from their candidate's board -------------------
+
+// Every figure a leaf leaves, the running minimum included.
+struct ReplyFigures {
+  testing::LeafFigures leaf;
+  i16 best_material, best_positional;
+  bool operator==(const ReplyFigures&) const = default;
+};
+
+// Every Black reply to `board` (as Ply1Board, after White's `last_move`)
+// scored by EvaluateReplyLeaf and by EvaluateLeaf from the same state: the
+// figures must be the same. Returns how many replies were scored.
+int ExpectRepliesScoredAsLeaves(const Board& board, MoveCode last_move, std::mt19937& random) {
+  state.Ply1Board = board;
+  state.CandCount = 1;
+  state.CandMove[1] = last_move;
+  state.Ply1BlackCastleA = random() % 2 == 0 ? Flag("") : Flag("f");
+  state.Ply1BlackCastleH = random() % 2 == 0 ? Flag("") : Flag("f");
+  int replies = 0;
+  PrepareReplyLeaves();
+  RunGenerationPass<BlackReplyOnPly1>([&](const TriedMove& move) {
+    // The state a leaf starts from: any running minimum, and king and target
+    // squares that no scan would leave.
+    const auto start = [&random] {
+      state.BestMaterial = static_cast<i16>(static_cast<int>(random() % 41) - 20);
+      state.BestPositional = static_cast<i16>(static_cast<int>(random() % 401) - 200);
+      state.WhiteKingFile = state.WhiteKingRank = state.BlackKingFile = state.BlackKingRank = 0;
+      state.TargetFile = state.TargetRank = 0;
+    };
+    const std::mt19937 before = random;
+    start();
+    EvaluateReplyLeaf(move);
+    const ReplyFigures fast{testing::LeafFiguresOfState(), state.BestMaterial, state.BestPositional};
+    random = before;
+    start();
+    EvaluateLeaf();
+    const ReplyFigures full{testing::LeafFiguresOfState(), state.BestMaterial, state.BestPositional};
+    EXPECT_EQ(fast, full) << "reply " << move.code << " to " << testing::BoardFen(board);
+    ++replies;
+  });
+  return replies;
+}
+
+TEST_F(LeafTest, RepliesScoredFromTheirCandidateEqualTheFullScan) {
+  std::mt19937 random(24);
+  int replies = 0;
+  for (int trial = 0; trial < 40'000 && !HasFailure(); ++trial) {
+    Board board = testing::RandomLeafBoard(random);
+    // Now and then a board without a king of one colour, or with two.
+    if (trial % 100 == 0) board[1 + random() % 8][1 + random() % 8] = random() % 2 == 0 ? PieceCode("rn") : PieceCode("rb");
+    if (trial % 100 == 50) board[1 + random() % 8][1 + random() % 8] = "";
+    // A White pawn's double step beside a Black pawn, for en passant.
+    const int file = static_cast<int>(1 + random() % 8);
+    if (trial % 3 == 0 && board[file][4].IsEmpty()) board[file][4] = "pb";
+    replies += ExpectRepliesScoredAsLeaves(board, MakeMoveCode(file, 2, file, 4), random);
+  }
+  for (const char* placement : {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR",
+                                "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R",
+                                "r3k2r/8/8/8/8/8/8/4K3", "4k3/8/8/8/2pP4/8/8/4K3", "4k3/8/8/8/8/8/1p6/R1R1K3"}) {
+    replies += ExpectRepliesScoredAsLeaves(BoardOf(placement), 4244, random);
+  }
+  EXPECT_GT(replies, 500'000);
 }
 
 // ---- Brute-force model ---------------------------------------------------
