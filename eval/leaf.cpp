@@ -402,16 +402,41 @@ constexpr auto kLineOf = [] {
 // Which lines a sliding piece of each kind moves along, one bit per line.
 constexpr unsigned kLinesOfKind[8] = {0, 0b0011, 0, 0b1100, 0b1111, 0, 0, 0};
 
+// between[a][b]: the squares strictly between two squares on one line (0
+// for neighbours and for squares on no common line).
+constexpr auto kBetween = [] {
+  std::array<std::array<Bitboard, 64>, 64> between{};
+  for (int d = 0; d < 8; ++d)
+    for (int file = 1; file <= 8; ++file)
+      for (int rank = 1; rank <= 8; ++rank) {
+        Bitboard passed = 0;
+        for (int n = 1; n <= StepsToEdge(file, rank, kLines[d]); ++n) {
+          const int other = BitOf(file + n * kLines[d].file, rank + n * kLines[d].rank);
+          between[BitOf(file, rank)][other] = passed;
+          passed |= Mask(other);
+        }
+      }
+  return between;
+}();
+
 // What a sliding piece on `square` adds more on `after` than on `before`,
-// when only the squares `from` and `to` differ between them: only its lines
-// through those squares can differ.
-inline int SliderChange(int kind, int square, int from, int to, const Stops& after, const Stops& before,
-                        const ReferenceTable& table) {
-  const int line_from = kLineOf[square][from], line_to = kLineOf[square][to];
+// when only the squares `from` and `to` differ between them and `common`
+// holds the squares occupied on both. Only its lines through those squares
+// can differ, and one of them only when a changed square on it is in the
+// piece's sight: with a square occupied on both boards between them, the
+// ray stops there on both.
+inline int SliderChange(int kind, int square, int from, int to, Bitboard common, const Stops& after,
+                        const Stops& before, const ReferenceTable& table) {
+  const auto changes = [&](int changed) {
+    const int line = kLineOf[square][changed];
+    return line >= 0 && (kLinesOfKind[kind] >> line & 1U) != 0 && (kBetween[square][changed] & common) == 0 ? line
+                                                                                                            : -1;
+  };
+  const int line_from = changes(from), line_to = changes(to);
   int change = 0;
-  if (line_from >= 0 && (kLinesOfKind[kind] >> line_from & 1U) != 0)
+  if (line_from >= 0)
     change += LineSum(table, after, line_from, square) - LineSum(table, before, line_from, square);
-  if (line_to >= 0 && line_to != line_from && (kLinesOfKind[kind] >> line_to & 1U) != 0)
+  if (line_to >= 0 && line_to != line_from)
     change += LineSum(table, after, line_to, square) - LineSum(table, before, line_to, square);
   return change;
 }
@@ -573,6 +598,7 @@ void EvaluateReplyLeaf(const TriedMove& move) {
   // changes only for a sliding piece whose line passes one of them.
   const Bitboard straight = kLinesThrough.straight[from] | kLinesThrough.straight[to];
   const Bitboard diagonal = kLinesThrough.diagonal[from] | kLinesThrough.diagonal[to];
+  const Bitboard common = base.pieces.occupied & pieces.occupied;
 
   Score white = base.white;
   if (captured_kind != 0) {
@@ -583,7 +609,7 @@ void EvaluateReplyLeaf(const TriedMove& move) {
   for (Bitboard b = ((w.rooks | w.queens) & straight) | ((w.bishops | w.queens) & diagonal); b != 0; b &= b - 1) {
     const int square = std::countr_zero(b);
     const int kind = static_cast<int>(CodeAt(state.Ply2Board, square) & 7);
-    white.positional += SliderChange(kind, square, from, to, stops, base.stops, *refs.black_king);
+    white.positional += SliderChange(kind, square, from, to, common, stops, base.stops, *refs.black_king);
   }
 
   Score black = base.black;
@@ -595,7 +621,7 @@ void EvaluateReplyLeaf(const TriedMove& move) {
        b &= b - 1) {
     const int square = std::countr_zero(b);
     const int kind = static_cast<int>(CodeAt(state.Ply2Board, square) & 7);
-    black.positional += SliderChange(kind, square, from, to, stops, base.stops, *refs.white_king);
+    black.positional += SliderChange(kind, square, from, to, common, stops, base.stops, *refs.white_king);
   }
   FinishLeaf(white, black, pieces, stops);
 }
