@@ -26,8 +26,9 @@ namespace {
 using Bitboard = std::uint64_t;
 
 constexpr int BitOf(int file, int rank) { return 8 * (file - 1) + (rank - 1); }
-constexpr int FileOfBit(int bit) { return bit / 8 + 1; }
-constexpr int RankOfBit(int bit) { return bit % 8 + 1; }
+// Bits are never negative: shifts and masks serve for the division.
+constexpr int FileOfBit(int bit) { return (bit >> 3) + 1; }
+constexpr int RankOfBit(int bit) { return (bit & 7) + 1; }
 constexpr Bitboard Mask(int bit) { return Bitboard{1} << bit; }
 
 constexpr int Distance(int a, int b) { return a < b ? b - a : a - b; }
@@ -54,6 +55,11 @@ constexpr RayPair kRayPairs[4] = {{LineIndex(kUp), LineIndex(kDown)},
                                   {LineIndex(kUpRight), LineIndex(kDownLeft)},
                                   {LineIndex(kDownRight), LineIndex(kUpLeft)}};
 constexpr int kFileLine = 0, kRankLine = 1, kDiagonalLine = 2, kAntiDiagonalLine = 3;
+static_assert([] {
+  for (const RayPair& pair : kRayPairs)
+    if (!RunsToHigherBits(pair.forward) || RunsToHigherBits(pair.backward)) return false;
+  return true;
+}());
 
 // A pawn's two targets, in the rule's order.
 constexpr Direction kWhitePawnSteps[2] = {kUpRight, kUpLeft};
@@ -290,8 +296,10 @@ struct Stops {
 // What a sliding piece on `square` adds along one line: the closeness of
 // every square of both rays up to and including their first stop.
 inline int LineSum(const ReferenceTable& table, const Stops& stops, int line, int square) {
-  const int forward_end = stops.RayEnd(kRayPairs[line].forward, square);
-  const int backward_end = stops.RayEnd(kRayPairs[line].backward, square);
+  // A line's forward ray runs to higher bits, its backward one to lower.
+  const int forward = kRayPairs[line].forward, backward = kRayPairs[line].backward;
+  const int forward_end = std::countr_zero(kRayMasks[forward][square] & stops.at[forward]);
+  const int backward_end = 63 - std::countl_zero(kRayMasks[backward][square] & stops.at[backward]);
   return table.through[line][forward_end] - table.before[line][backward_end] - table.closeness[square];
 }
 
@@ -421,23 +429,51 @@ constexpr auto kBetween = [] {
 
 // What a sliding piece on `square` adds more on `after` than on `before`,
 // when only the squares `from` and `to` differ between them and `common`
-// holds the squares occupied on both. Only its lines through those squares
+// holds the squares occupied on both. Only its rays through those squares
 // can differ, and one of them only when a changed square on it is in the
 // piece's sight: with a square occupied on both boards between them, the
-// ray stops there on both.
-inline int SliderChange(int kind, int square, int from, int to, Bitboard common, const Stops& after,
-                        const Stops& before, const ReferenceTable& table) {
-  const auto changes = [&](int changed) {
+// ray stops there on both. Of a line's sum (LineSum) a ray to higher bits
+// changes the `through` term, a ray to lower bits the `before` term.
+template <int kKind>
+inline int SliderChange(int square, int from, int to, Bitboard common, const Stops& after, const Stops& before,
+                        const ReferenceTable& table) {
+  // A ray as 2 * line + 1 to higher bits, 2 * line to lower; -1: unchanged.
+  const auto changed_ray = [&](int changed) {
     const int line = kLineOf[square][changed];
-    return line >= 0 && (kLinesOfKind[kind] >> line & 1U) != 0 && (kBetween[square][changed] & common) == 0 ? line
-                                                                                                            : -1;
+    return line >= 0 && (kLinesOfKind[kKind] >> line & 1U) != 0 && (kBetween[square][changed] & common) == 0
+               ? 2 * line + (changed > square ? 1 : 0)
+               : -1;
   };
-  const int line_from = changes(from), line_to = changes(to);
+  const auto ray_change = [&](int ray) {
+    const int line = ray >> 1;
+    if ((ray & 1) != 0) {
+      const int d = kRayPairs[line].forward;
+      return table.through[line][std::countr_zero(kRayMasks[d][square] & after.at[d])] -
+             table.through[line][std::countr_zero(kRayMasks[d][square] & before.at[d])];
+    }
+    const int d = kRayPairs[line].backward;
+    return table.before[line][63 - std::countl_zero(kRayMasks[d][square] & before.at[d])] -
+           table.before[line][63 - std::countl_zero(kRayMasks[d][square] & after.at[d])];
+  };
+  const int ray_from = changed_ray(from), ray_to = changed_ray(to);
   int change = 0;
-  if (line_from >= 0)
-    change += LineSum(table, after, line_from, square) - LineSum(table, before, line_from, square);
-  if (line_to >= 0 && line_to != line_from)
-    change += LineSum(table, after, line_to, square) - LineSum(table, before, line_to, square);
+  if (ray_from >= 0) change += ray_change(ray_from);
+  if (ray_to >= 0 && ray_to != ray_from) change += ray_change(ray_to);
+  return change;
+}
+
+// What all the sliding pieces of `side` add more on `after` than on
+// `before`; `straight` and `diagonal` hold the lines through the two
+// changed squares.
+inline int SlidersChange(const Side& side, Bitboard straight, Bitboard diagonal, int from, int to, Bitboard common,
+                         const Stops& after, const Stops& before, const ReferenceTable& table) {
+  int change = 0;
+  for (Bitboard b = side.rooks & straight; b != 0; b &= b - 1)
+    change += SliderChange<kRook>(std::countr_zero(b), from, to, common, after, before, table);
+  for (Bitboard b = side.bishops & diagonal; b != 0; b &= b - 1)
+    change += SliderChange<kBishop>(std::countr_zero(b), from, to, common, after, before, table);
+  for (Bitboard b = side.queens & (straight | diagonal); b != 0; b &= b - 1)
+    change += SliderChange<kQueen>(std::countr_zero(b), from, to, common, after, before, table);
   return change;
 }
 
@@ -522,6 +558,9 @@ struct ReplyBase {
   Stops stops;
   int white_king = 0, black_king = 0;  // bits
   Score white, black;
+  // What the last Black piece to move added on Ply1Board: the pass tries
+  // all the moves of one piece in a row.
+  int moved_from = -1, moved_score = 0;
 };
 ReplyBase reply_base;
 
@@ -549,6 +588,7 @@ void PrepareReplyLeaves() {
   ReplyBase& base = reply_base;
   base.pieces = ReadPieces(state.Ply1Board);
   base.usable = std::has_single_bit(base.pieces.white.kings) && std::has_single_bit(base.pieces.black.kings);
+  base.moved_from = -1;
   if (!base.usable) return;
   base.stops = Stops(base.pieces.occupied);
   base.white_king = std::countr_zero(base.pieces.white.kings);
@@ -559,7 +599,7 @@ void PrepareReplyLeaves() {
 }
 
 void EvaluateReplyLeaf(const TriedMove& move) {
-  const ReplyBase& base = reply_base;
+  ReplyBase& base = reply_base;
   const bool plain_move =
       move.kind == MoveKind::kStep || move.kind == MoveKind::kKnightJump || move.kind == MoveKind::kDoubleStep;
   const int from = BitOf(move.from_file, move.from_rank), to = BitOf(move.to_file, move.to_rank);
@@ -605,24 +645,23 @@ void EvaluateReplyLeaf(const TriedMove& move) {
     white.material -= kMaterialOf[captured_kind];
     white.positional -= PieceScore<true>(captured_kind, to, base.stops, *refs.black_king, *refs.black_back_rank);
   }
-  const Side& w = pieces.white;
-  for (Bitboard b = ((w.rooks | w.queens) & straight) | ((w.bishops | w.queens) & diagonal); b != 0; b &= b - 1) {
-    const int square = std::countr_zero(b);
-    const int kind = static_cast<int>(CodeAt(state.Ply2Board, square) & 7);
-    white.positional += SliderChange(kind, square, from, to, common, stops, base.stops, *refs.black_king);
-  }
+  white.positional += SlidersChange(pieces.white, straight, diagonal, from, to, common, stops, base.stops,
+                                    *refs.black_king);
 
+  if (from != base.moved_from) {
+    base.moved_from = from;
+    base.moved_score = PieceScore<false>(moved_kind, from, base.stops, *refs.white_king, *refs.white_back_rank);
+  }
   Score black = base.black;
   black.material += kMaterialOf[arriving_kind] - kMaterialOf[moved_kind];
-  black.positional += PieceScore<false>(arriving_kind, to, stops, *refs.white_king, *refs.white_back_rank) -
-                      PieceScore<false>(moved_kind, from, base.stops, *refs.white_king, *refs.white_back_rank);
-  const Side& k = pieces.black;
-  for (Bitboard b = (((k.rooks | k.queens) & straight) | ((k.bishops | k.queens) & diagonal)) & ~Mask(to); b != 0;
-       b &= b - 1) {
-    const int square = std::countr_zero(b);
-    const int kind = static_cast<int>(CodeAt(state.Ply2Board, square) & 7);
-    black.positional += SliderChange(kind, square, from, to, common, stops, base.stops, *refs.white_king);
-  }
+  black.positional +=
+      PieceScore<false>(arriving_kind, to, stops, *refs.white_king, *refs.white_back_rank) - base.moved_score;
+  Side others = pieces.black;  // the moved piece is counted already
+  others.rooks &= ~Mask(to);
+  others.bishops &= ~Mask(to);
+  others.queens &= ~Mask(to);
+  black.positional += SlidersChange(others, straight, diagonal, from, to, common, stops, base.stops,
+                                    *refs.white_king);
   FinishLeaf(white, black, pieces, stops);
 }
 
