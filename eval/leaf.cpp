@@ -541,7 +541,9 @@ void SetKingSquare(i16& file, i16& rank, int bit) {
 
 // The four reference tables of a leaf whose kings stand on these bits.
 struct References {
-  const ReferenceTable *black_king, *black_back_rank, *white_king, *white_back_rank;
+  const ReferenceTable *black_king = nullptr, *black_back_rank = nullptr, *white_king = nullptr,
+                       *white_back_rank = nullptr;
+  References() = default;
   References(int white_king_bit, int black_king_bit)
       : black_king(&kReferenceTables[SquareIndex(FileOfBit(black_king_bit), RankOfBit(black_king_bit))]),
         black_back_rank(&kReferenceTables[SquareIndex(FileOfBit(black_king_bit), 8)]),
@@ -557,6 +559,7 @@ struct ReplyBase {
   Pieces pieces{};
   Stops stops;
   int white_king = 0, black_king = 0;  // bits
+  References refs;
   Score white, black;
   // What the last Black piece to move added on Ply1Board: the pass tries
   // all the moves of one piece in a row.
@@ -593,7 +596,8 @@ void PrepareReplyLeaves() {
   base.stops = Stops(base.pieces.occupied);
   base.white_king = std::countr_zero(base.pieces.white.kings);
   base.black_king = std::countr_zero(base.pieces.black.kings);
-  const References refs(base.white_king, base.black_king);
+  base.refs = References(base.white_king, base.black_king);
+  const References& refs = base.refs;
   base.white = ScoreSide<true>(base.pieces.white, base.stops, *refs.black_king, *refs.black_back_rank);
   base.black = ScoreSide<false>(base.pieces.black, base.stops, *refs.white_king, *refs.white_back_rank);
 }
@@ -624,7 +628,7 @@ void EvaluateReplyLeaf(const TriedMove& move) {
   const int black_king = moved_kind == kKing ? to : base.black_king;
   SetKingSquare(state.WhiteKingFile, state.WhiteKingRank, base.white_king);
   SetKingSquare(state.BlackKingFile, state.BlackKingRank, black_king);
-  const References refs(base.white_king, black_king);
+  const References refs = moved_kind == kKing ? References(base.white_king, black_king) : base.refs;
 
   if (moved_kind == kKing) {
     // Every White piece is measured from the king's new square.
