@@ -53,9 +53,13 @@ inline void RunRays(Action& action, int step, const Direction (&directions)[N], 
                     int from_rank, bool one_square, bool pawn) {
   const Board& source = S::Source();
   for (const Direction d : directions) {
+    // The squares to the board's edge along d, counted once.
+    const int file_room = d.file > 0 ? 8 - from_file : d.file < 0 ? from_file - 1 : 8;
+    const int rank_room = d.rank > 0 ? 8 - from_rank : d.rank < 0 ? from_rank - 1 : 8;
+    int room = file_room < rank_room ? file_room : rank_room;
     int file = from_file + d.file;
     int rank = from_rank + d.rank;
-    while (OnBoard(file, rank)) {
+    for (; room > 0; --room) {
       const PieceCode target = source[file][rank];
       if (target.HasColourBit(S::kOwn)) break;
       if (pawn && step == 1 && !target.IsEmpty()) break;
