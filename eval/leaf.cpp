@@ -377,105 +377,83 @@ inline int PieceScore(int kind, int square, const Stops& stops, const ReferenceT
   }
 }
 
-// The squares on a square's file and rank, and on its two diagonals (the
-// square itself not included): the sliding pieces whose rays can pass it.
-struct Lines {
-  std::array<Bitboard, 64> straight{}, diagonal{};
+// What a ray of the sliding piece on `square` adds more on `after` than on
+// `before`: ray 2 * line + 1 runs to higher bits and changes the `through`
+// term of its line's sum (LineSum), ray 2 * line the `before` term.
+inline int RayChange(const ReferenceTable& table, int ray, int square, const Stops& after, const Stops& before) {
+  const int line = ray >> 1;
+  if ((ray & 1) != 0) {
+    const int d = kRayPairs[line].forward;
+    return table.through[line][std::countr_zero(kRayMasks[d][square] & after.at[d])] -
+           table.through[line][std::countr_zero(kRayMasks[d][square] & before.at[d])];
+  }
+  const int d = kRayPairs[line].backward;
+  return table.before[line][63 - std::countl_zero(kRayMasks[d][square] & before.at[d])] -
+         table.before[line][63 - std::countl_zero(kRayMasks[d][square] & after.at[d])];
+}
+
+// The line of each ray direction.
+constexpr auto kLineOfDirection = [] {
+  std::array<int, 8> line{};
+  for (int l = 0; l < 4; ++l) line[kRayPairs[l].forward] = line[kRayPairs[l].backward] = l;
+  return line;
+}();
+
+// The sliding pieces that stay where they were, by the lines they move along.
+struct Sliders {
+  Bitboard white_straight, white_diagonal, black_straight, black_diagonal;
 };
-constexpr Lines kLinesThrough = [] {
-  Lines lines{};
-  for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank)
-      for (int d = 0; d < 8; ++d)
-        for (int n = 1; n <= StepsToEdge(file, rank, kLines[d]); ++n) {
-          const Bitboard square = Mask(BitOf(file + n * kLines[d].file, rank + n * kLines[d].rank));
-          (IsDiagonal(kLines[d]) ? lines.diagonal : lines.straight)[BitOf(file, rank)] |= square;
-        }
-  return lines;
-}();
 
-// line_of[square][other]: the line (kFileLine .. kAntiDiagonalLine) through
-// both squares, or -1.
-constexpr auto kLineOf = [] {
-  std::array<std::array<std::int8_t, 64>, 64> line_of{};
-  for (auto& row : line_of) row.fill(-1);
-  for (int line = 0; line < 4; ++line)
-    for (int bit = 0; bit < 64; ++bit)
-      for (const int d : {kRayPairs[line].forward, kRayPairs[line].backward})
-        for (Bitboard ray = kRayMasks[d][bit] & ~Mask(bit); ray != 0; ray &= ray - 1)
-          line_of[bit][std::countr_zero(ray)] = static_cast<std::int8_t>(line);
-  return line_of;
-}();
+// What the sliding pieces that stay add more on `after` than on `before`,
+// when only `from` and `to` differ and `common` holds the squares occupied
+// on both. A piece's ray changes only when a changed square on it is in the
+// piece's sight (with a square occupied on both between them, the ray stops
+// there on both), and then the piece is the first square of `common` seen
+// from the changed square the other way: at most one piece per direction
+// from each changed square, and the ray counted once when it sees both.
+struct SeenChanges {
+  int white = 0, black = 0;
+  int seen_square[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // from `from`, by direction
 
-// Which lines a sliding piece of each kind moves along, one bit per line.
-constexpr unsigned kLinesOfKind[8] = {0, 0b0011, 0, 0b1100, 0b1111, 0, 0, 0};
-
-// between[a][b]: the squares strictly between two squares on one line (0
-// for neighbours and for squares on no common line).
-constexpr auto kBetween = [] {
-  std::array<std::array<Bitboard, 64>, 64> between{};
-  for (int d = 0; d < 8; ++d)
-    for (int file = 1; file <= 8; ++file)
-      for (int rank = 1; rank <= 8; ++rank) {
-        Bitboard passed = 0;
-        for (int n = 1; n <= StepsToEdge(file, rank, kLines[d]); ++n) {
-          const int other = BitOf(file + n * kLines[d].file, rank + n * kLines[d].rank);
-          between[BitOf(file, rank)][other] = passed;
-          passed |= Mask(other);
-        }
-      }
-  return between;
-}();
-
-// What a sliding piece on `square` adds more on `after` than on `before`,
-// when only the squares `from` and `to` differ between them and `common`
-// holds the squares occupied on both. Only its rays through those squares
-// can differ, and one of them only when a changed square on it is in the
-// piece's sight: with a square occupied on both boards between them, the
-// ray stops there on both. Of a line's sum (LineSum) a ray to higher bits
-// changes the `through` term, a ray to lower bits the `before` term.
-template <int kKind>
-inline int SliderChange(int square, int from, int to, Bitboard common, const Stops& after, const Stops& before,
-                        const ReferenceTable& table) {
-  // A ray as 2 * line + 1 to higher bits, 2 * line to lower; -1: unchanged.
-  const auto changed_ray = [&](int changed) {
-    const int line = kLineOf[square][changed];
-    return line >= 0 && (kLinesOfKind[kKind] >> line & 1U) != 0 && (kBetween[square][changed] & common) == 0
-               ? 2 * line + (changed > square ? 1 : 0)
-               : -1;
-  };
-  const auto ray_change = [&](int ray) {
-    const int line = ray >> 1;
-    if ((ray & 1) != 0) {
-      const int d = kRayPairs[line].forward;
-      return table.through[line][std::countr_zero(kRayMasks[d][square] & after.at[d])] -
-             table.through[line][std::countr_zero(kRayMasks[d][square] & before.at[d])];
+  template <int kDirection, bool kFrom>
+  void Look(int changed, Bitboard common, const Sliders& sliders, const Stops& after, const Stops& before,
+            const ReferenceTable& white_table, const ReferenceTable& black_table) {
+    if ((kEdge[kDirection] & Mask(changed)) != 0) return;
+    const Bitboard hits = kRayMasks[kDirection][changed] & (common | kEdge[kDirection]);
+    const int square = RunsToHigherBits(kDirection) ? std::countr_zero(hits) : 63 - std::countl_zero(hits);
+    constexpr bool kDiagonal = IsDiagonal(kLines[kDirection]);
+    const Bitboard white_sliders = kDiagonal ? sliders.white_diagonal : sliders.white_straight;
+    const Bitboard black_sliders = kDiagonal ? sliders.black_diagonal : sliders.black_straight;
+    if (((white_sliders | black_sliders) & Mask(square)) == 0) return;
+    if constexpr (kFrom) {
+      seen_square[kDirection] = square;
+    } else {
+      // The same piece seen the same way from `from`: the same ray.
+      if (seen_square[kDirection] == square) return;
     }
-    const int d = kRayPairs[line].backward;
-    return table.before[line][63 - std::countl_zero(kRayMasks[d][square] & before.at[d])] -
-           table.before[line][63 - std::countl_zero(kRayMasks[d][square] & after.at[d])];
-  };
-  const int ray_from = changed_ray(from), ray_to = changed_ray(to);
-  int change = 0;
-  if (ray_from >= 0) change += ray_change(ray_from);
-  if (ray_to >= 0 && ray_to != ray_from) change += ray_change(ray_to);
-  return change;
-}
+    // The piece's ray towards the changed square runs against kDirection.
+    const int ray = 2 * kLineOfDirection[kDirection] + (RunsToHigherBits(kDirection) ? 0 : 1);
+    if ((white_sliders & Mask(square)) != 0)
+      white += RayChange(white_table, ray, square, after, before);
+    else
+      black += RayChange(black_table, ray, square, after, before);
+  }
 
-// What all the sliding pieces of `side` add more on `after` than on
-// `before`; `straight` and `diagonal` hold the lines through the two
-// changed squares.
-inline int SlidersChange(const Side& side, Bitboard straight, Bitboard diagonal, int from, int to, Bitboard common,
-                         const Stops& after, const Stops& before, const ReferenceTable& table) {
-  int change = 0;
-  for (Bitboard b = side.rooks & straight; b != 0; b &= b - 1)
-    change += SliderChange<kRook>(std::countr_zero(b), from, to, common, after, before, table);
-  for (Bitboard b = side.bishops & diagonal; b != 0; b &= b - 1)
-    change += SliderChange<kBishop>(std::countr_zero(b), from, to, common, after, before, table);
-  for (Bitboard b = side.queens & (straight | diagonal); b != 0; b &= b - 1)
-    change += SliderChange<kQueen>(std::countr_zero(b), from, to, common, after, before, table);
-  return change;
-}
+  template <bool kFrom, int... kDirection>
+  void LookAll(std::integer_sequence<int, kDirection...>, int changed, Bitboard common, const Sliders& sliders,
+               const Stops& after, const Stops& before, const ReferenceTable& white_table,
+               const ReferenceTable& black_table) {
+    (Look<kDirection, kFrom>(changed, common, sliders, after, before, white_table, black_table), ...);
+  }
+
+  SeenChanges(int from, int to, Bitboard common, const Sliders& sliders, const Stops& after, const Stops& before,
+              const ReferenceTable& white_table, const ReferenceTable& black_table) {
+    LookAll<true>(std::make_integer_sequence<int, 8>{}, from, common, sliders, after, before, white_table,
+                  black_table);
+    LookAll<false>(std::make_integer_sequence<int, 8>{}, to, common, sliders, after, before, white_table,
+                   black_table);
+  }
+};
 
 // The code on the square of a bit.
 unsigned CodeAt(const Board& board, int bit) { return board[FileOfBit(bit)][RankOfBit(bit)].Bits(); }
@@ -638,19 +616,20 @@ void EvaluateReplyLeaf(const TriedMove& move) {
     return;
   }
 
-  // Only the two squares changed: what a piece standing elsewhere adds
-  // changes only for a sliding piece whose line passes one of them.
-  const Bitboard straight = kLinesThrough.straight[from] | kLinesThrough.straight[to];
-  const Bitboard diagonal = kLinesThrough.diagonal[from] | kLinesThrough.diagonal[to];
   const Bitboard common = base.pieces.occupied & pieces.occupied;
+  // The moved piece is counted on its own.
+  const Side& w = pieces.white;
+  const Side& k = pieces.black;
+  const Sliders sliders{w.rooks | w.queens, w.bishops | w.queens, (k.rooks | k.queens) & ~Mask(to),
+                        (k.bishops | k.queens) & ~Mask(to)};
+  const SeenChanges seen(from, to, common, sliders, stops, base.stops, *refs.black_king, *refs.white_king);
 
   Score white = base.white;
   if (captured_kind != 0) {
     white.material -= kMaterialOf[captured_kind];
     white.positional -= PieceScore<true>(captured_kind, to, base.stops, *refs.black_king, *refs.black_back_rank);
   }
-  white.positional += SlidersChange(pieces.white, straight, diagonal, from, to, common, stops, base.stops,
-                                    *refs.black_king);
+  white.positional += seen.white;
 
   if (from != base.moved_from) {
     base.moved_from = from;
@@ -658,14 +637,8 @@ void EvaluateReplyLeaf(const TriedMove& move) {
   }
   Score black = base.black;
   black.material += kMaterialOf[arriving_kind] - kMaterialOf[moved_kind];
-  black.positional +=
-      PieceScore<false>(arriving_kind, to, stops, *refs.white_king, *refs.white_back_rank) - base.moved_score;
-  Side others = pieces.black;  // the moved piece is counted already
-  others.rooks &= ~Mask(to);
-  others.bishops &= ~Mask(to);
-  others.queens &= ~Mask(to);
-  black.positional += SlidersChange(others, straight, diagonal, from, to, common, stops, base.stops,
-                                    *refs.white_king);
+  black.positional += PieceScore<false>(arriving_kind, to, stops, *refs.white_king, *refs.white_back_rank) -
+                      base.moved_score + seen.black;
   FinishLeaf(white, black, pieces, stops);
 }
 
