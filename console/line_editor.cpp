@@ -20,13 +20,19 @@ bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
 
 bool AllBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
+// Whether `byte` is a leading blank beyond the first kLeadingBlanksKept, which
+// no line keeps.
+bool DropsLeadingBlank(const std::string& line, char byte) {
+  return IsBlankByte(byte) && line.size() >= kLeadingBlanksKept && AllBlank(line);
+}
+
 // The keypad's keys in the terminal's application mode, SS3 'j' to 'y'.
 constexpr std::string_view kApplicationKeypad = "*+,-./0123456789";
 
 }  // namespace
 
 void KeepByte(std::string& line, char byte) {
-  if (IsBlankByte(byte) && line.size() >= kLeadingBlanksKept && AllBlank(line)) return;
+  if (DropsLeadingBlank(line, byte)) return;
   if (line.size() < kMaxLineBytes - 1) {
     line.push_back(byte);
   } else if (!IsBlankByte(byte)) {
@@ -269,7 +275,7 @@ void LineEditor::Insert(char ch) {
   }
   // Within the line, only while there is room: a full line grows only at its end.
   if (line_.size() >= kMaxLineBytes - 1) return;
-  if (IsBlankByte(ch) && line_.size() >= kLeadingBlanksKept && AllBlank(line_)) return;
+  if (DropsLeadingBlank(line_, ch)) return;
   line_.insert(cursor_, 1, ch);
   ++cursor_;
 }
