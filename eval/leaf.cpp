@@ -308,41 +308,6 @@ struct Score {
   int positional = 0;
 };
 
-// The material and the targets of one side, measured from `table` (the
-// enemy king) and, for its pawns, from `pawn_table`.
-template <bool kWhite>
-Score ScoreSide(const Side& side, const Stops& stops, const ReferenceTable& table,
-                const ReferenceTable& pawn_table) {
-  Score score;
-  for (Bitboard b = side.rooks; b != 0; b &= b - 1) {
-    const int s = std::countr_zero(b);
-    score.material += 5;
-    score.positional += LineSum(table, stops, kFileLine, s) + LineSum(table, stops, kRankLine, s);
-  }
-  for (Bitboard b = side.bishops; b != 0; b &= b - 1) {
-    const int s = std::countr_zero(b);
-    score.material += 3;
-    score.positional += LineSum(table, stops, kDiagonalLine, s) + LineSum(table, stops, kAntiDiagonalLine, s);
-  }
-  for (Bitboard b = side.queens; b != 0; b &= b - 1) {
-    const int s = std::countr_zero(b);
-    score.material += 9;
-    score.positional += LineSum(table, stops, kFileLine, s) + LineSum(table, stops, kRankLine, s) +
-                        LineSum(table, stops, kDiagonalLine, s) + LineSum(table, stops, kAntiDiagonalLine, s);
-  }
-  for (Bitboard b = side.knights; b != 0; b &= b - 1) {
-    score.material += 3;
-    score.positional += table.knight[std::countr_zero(b)];
-  }
-  for (Bitboard b = side.kings; b != 0; b &= b - 1) score.positional += table.king[std::countr_zero(b)];
-  for (Bitboard b = side.pawns; b != 0; b &= b - 1) {
-    score.material += 1;
-    score.positional += kWhite ? pawn_table.white_pawn[std::countr_zero(b)]
-                               : pawn_table.black_pawn[std::countr_zero(b)];
-  }
-  return score;
-}
-
 // A piece's kind, the low three bits of its code.
 constexpr int kRook = 1, kKnight = 2, kBishop = 3, kQueen = 4, kKing = 5, kPawn = 6;
 constexpr int kMaterialOf[8] = {0, 5, 3, 3, 9, 0, 1, 0};
@@ -359,7 +324,7 @@ Bitboard& OfKind(Side& side, int kind) {
   }
 }
 
-// What one piece of `kind` on `square` adds, as ScoreSide counts it.
+// What one piece of `kind` on `square` adds to its side's positional score.
 template <bool kWhite>
 inline int PieceScore(int kind, int square, const Stops& stops, const ReferenceTable& table,
                const ReferenceTable& pawn_table) {
@@ -375,6 +340,32 @@ inline int PieceScore(int kind, int square, const Stops& stops, const ReferenceT
     case kPawn: return kWhite ? pawn_table.white_pawn[square] : pawn_table.black_pawn[square];
     default: return 0;
   }
+}
+
+// The material and the targets of one side, measured from `table` (the
+// enemy king) and, for its pawns, from `pawn_table`: every piece as
+// PieceScore counts it, each kind a constant so that its case is chosen
+// when the code is compiled.
+template <bool kWhite, int kKind>
+inline void AddKind(Score& score, Bitboard pieces, const Stops& stops, const ReferenceTable& table,
+                    const ReferenceTable& pawn_table) {
+  for (; pieces != 0; pieces &= pieces - 1) {
+    score.material += kMaterialOf[kKind];
+    score.positional += PieceScore<kWhite>(kKind, std::countr_zero(pieces), stops, table, pawn_table);
+  }
+}
+
+template <bool kWhite>
+Score ScoreSide(const Side& side, const Stops& stops, const ReferenceTable& table,
+                const ReferenceTable& pawn_table) {
+  Score score;
+  AddKind<kWhite, kRook>(score, side.rooks, stops, table, pawn_table);
+  AddKind<kWhite, kBishop>(score, side.bishops, stops, table, pawn_table);
+  AddKind<kWhite, kQueen>(score, side.queens, stops, table, pawn_table);
+  AddKind<kWhite, kKnight>(score, side.knights, stops, table, pawn_table);
+  AddKind<kWhite, kKing>(score, side.kings, stops, table, pawn_table);
+  AddKind<kWhite, kPawn>(score, side.pawns, stops, table, pawn_table);
+  return score;
 }
 
 // What a ray of the sliding piece on `square` adds more on `after` than on

@@ -76,16 +76,13 @@ i16 RoundedSeconds(float seconds) {
 
 // Cells PrintInteger(value) covers: the sign place, the digits, a blank.
 int IntegerCells(int value) {
-  const unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
   if (magnitude < 10) return 3;  // most figures are short: no loop for them
   if (magnitude < 100) return 4;
   if (magnitude < 1000) return 5;
   if (magnitude < 10000) return 6;
   int cells = 7;
-  for (unsigned power = 100000; magnitude >= power; power *= 10) {
-    ++cells;
-    if (power == 1'000'000'000U) break;
-  }
+  for (magnitude /= 100000; magnitude != 0; magnitude /= 10) ++cells;
   return cells;
 }
 

@@ -488,7 +488,7 @@ TEST_F(LeafTest, RepliesScoredFromTheirCandidateEqualTheFullScan) {
   for (const char* placement : {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR",
                                 "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R",
                                 "r3k2r/8/8/8/8/8/8/4K3", "4k3/8/8/8/2pP4/8/8/4K3", "4k3/8/8/8/8/8/1p6/R1R1K3"}) {
-    replies += ExpectRepliesScoredAsLeaves(BoardOf(placement), 4244, random);
+    replies += ExpectRepliesScoredAsLeaves(BoardOf(placement), MakeMoveCode(4, 2, 4, 4), random);
   }
   EXPECT_GT(replies, 500'000);
 }

@@ -85,7 +85,7 @@ std::vector<std::array<int, 3>> EnPassantTable() {
   std::vector<std::array<int, 3>> rows;
   for (const auto& c : S::kEnPassantCases)
     rows.push_back({c.pawn_file * 10 + c.pawn_rank, c.opponent_move,
-                    c.pawn_file * 1000 + c.pawn_rank * 100 + c.captured_file * 10 + c.destination_rank});
+                    MakeMoveCode(c.pawn_file, c.pawn_rank, c.captured_file, c.destination_rank)});
   return rows;
 }
 
