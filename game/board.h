@@ -125,11 +125,13 @@ constexpr bool IsDiagonal(Direction d) { return d.file != 0 && d.rank != 0; }
 inline constexpr Direction kKnightJumps[8] = {{-2, 1}, {-1, 2}, {1, 2},   {2, 1},
                                               {2, -1}, {1, -2}, {-1, -2}, {-2, -1}};
 
-// How many squares lie between (file, rank) and the board's edge along `d`.
+// How many steps along the line `d` (a step of at most one file and one
+// rank) stay on the board from the square (file, rank). Counted without a
+// loop, since the generation pass asks it for every ray it walks.
 constexpr int StepsToEdge(int file, int rank, Direction d) {
-  int n = 0;
-  while (OnBoard(file + (n + 1) * d.file, rank + (n + 1) * d.rank)) ++n;
-  return n;
+  const int file_room = d.file > 0 ? 8 - file : d.file < 0 ? file - 1 : 8;
+  const int rank_room = d.rank > 0 ? 8 - rank : d.rank < 0 ? rank - 1 : 8;
+  return file_room < rank_room ? file_room : rank_room;
 }
 
 // Mating material, for the draw test on the game's board and for the draw

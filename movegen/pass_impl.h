@@ -53,10 +53,7 @@ inline void RunRays(Action& action, int step, const Direction (&directions)[N], 
                     int from_rank, bool one_square, bool pawn) {
   const Board& source = S::Source();
   for (const Direction d : directions) {
-    // The squares to the board's edge along d, counted once.
-    const int file_room = d.file > 0 ? 8 - from_file : d.file < 0 ? from_file - 1 : 8;
-    const int rank_room = d.rank > 0 ? 8 - from_rank : d.rank < 0 ? from_rank - 1 : 8;
-    int room = file_room < rank_room ? file_room : rank_room;
+    int room = StepsToEdge(from_file, from_rank, d);
     int file = from_file + d.file;
     int rank = from_rank + d.rank;
     for (; room > 0; --room) {

@@ -50,6 +50,18 @@ std::vector<int> RepliesToGameBoard() {
   return codes;
 }
 
+// The rays' length to the edge, counted without walking, against a walk
+// square by square from every square along every line.
+TEST(Rays, StepsToEdgeIsTheLastStepStillOnTheBoard) {
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank)
+      for (const Direction d : kLines) {
+        int walked = 0;
+        while (OnBoard(file + (walked + 1) * d.file, rank + (walked + 1) * d.rank)) ++walked;
+        EXPECT_EQ(StepsToEdge(file, rank, d), walked) << file << "," << rank << " along " << d.file << "," << d.rank;
+      }
+}
+
 TEST(OrderOfProduction, InitialPositionWhite) {
   ASSERT_TRUE(LoadFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
   EXPECT_THAT(WhiteMoves(), ElementsAre(1213, 1214, 2113, 2133, 2223, 2224, 3233, 3234, 4243, 4244,
