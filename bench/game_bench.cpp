@@ -37,7 +37,7 @@ struct GameFigures {
 GameFigures PlayGame() {
   GameFigures figures;
   GameOnTerminal game;
-  if (!game.Started() || game.ReadUntilQuiet() == 0 || game.WhiteMove(1).empty()) {
+  if (!game.Started() || game.ReadUntilQuiet(chess::bench::kStartNanoseconds) == 0 || game.WhiteMove(1).empty()) {
     figures.error = "the game did not start on a pseudo-terminal";
     return figures;
   }

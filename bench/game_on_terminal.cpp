@@ -17,7 +17,7 @@
 
 namespace chess::bench {
 
-GameOnTerminal::GameOnTerminal() {
+GameOnTerminal::GameOnTerminal(const char* program) {
   user_ = posix_openpt(O_RDWR | O_NOCTTY);
   if (user_ < 0 || grantpt(user_) != 0 || unlockpt(user_) != 0) return;
   const char* terminal_name = ptsname(user_);
@@ -37,7 +37,7 @@ GameOnTerminal::GameOnTerminal() {
     dup2(terminal, STDERR_FILENO);
     if (terminal > STDERR_FILENO) close(terminal);
     close(user_);
-    execl(CHESS_BINARY, CHESS_BINARY, static_cast<char*>(nullptr));
+    execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
   }
 }
@@ -50,12 +50,13 @@ GameOnTerminal::~GameOnTerminal() {
   if (user_ >= 0) close(user_);
 }
 
-std::int64_t GameOnTerminal::ReadUntilQuiet() {
+std::int64_t GameOnTerminal::ReadUntilQuiet(std::int64_t first_byte) {
   std::int64_t last = 0;
   char buffer[65536];
   for (;;) {
     pollfd output{user_, POLLIN, 0};
-    if (poll(&output, 1, static_cast<int>(kQuietNanoseconds / 1'000'000)) <= 0) return last;
+    const std::int64_t wait = last == 0 ? first_byte : kQuietNanoseconds;
+    if (poll(&output, 1, static_cast<int>(wait / 1'000'000)) <= 0) return last;
     const ssize_t n = read(user_, buffer, sizeof buffer);
     if (n <= 0) return last;  // the game has closed its terminal
     last = console::MonotonicNanoseconds();

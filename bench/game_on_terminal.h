@@ -1,6 +1,7 @@
 // The real game program on the user's side of an 80x25 pseudo-terminal, its
 // screen kept by a terminal emulator, for the benchmarks that time White's
-// answers as a player sees them.
+// answers as a player sees them. CHESS_BINARY (the game's path) and
+// CHESS_FLOOR_RESPONDER (floor_responder.cpp's) come from the build.
 #pragma once
 
 #include <sys/types.h>
@@ -16,10 +17,15 @@ namespace chess::bench {
 // The game has finished sending when its terminal has been quiet this long;
 // its longest answer takes a few milliseconds.
 inline constexpr std::int64_t kQuietNanoseconds = 30'000'000;
+// How long the game may take to draw its first screen (a profiler or a
+// tracer around it slows its start).
+inline constexpr std::int64_t kStartNanoseconds = 5'000'000'000;
 
 class GameOnTerminal {
  public:
-  GameOnTerminal();  // starts the game; Started() says whether it runs
+  // Starts the game, or another program in its place; Started() says
+  // whether it runs.
+  explicit GameOnTerminal(const char* program = CHESS_BINARY);
   ~GameOnTerminal();
   GameOnTerminal(const GameOnTerminal&) = delete;
   GameOnTerminal& operator=(const GameOnTerminal&) = delete;
@@ -27,9 +33,9 @@ class GameOnTerminal {
   bool Started() const { return pid_ > 0; }
 
   // Reads what the game sends until the terminal has been quiet for
-  // kQuietNanoseconds; returns when the last byte arrived (monotonic ns, 0
-  // when nothing came).
-  std::int64_t ReadUntilQuiet();
+  // kQuietNanoseconds, waiting up to `first_byte` for anything at all;
+  // returns when the last byte arrived (monotonic ns, 0 when nothing came).
+  std::int64_t ReadUntilQuiet(std::int64_t first_byte = kQuietNanoseconds);
   // Types `line` and a line end; returns when they were written.
   std::int64_t Type(std::string_view line);
 
