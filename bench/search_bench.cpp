@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/suite.h"
 #include "console/console.h"
@@ -83,12 +84,45 @@ void BM_WhiteSearchSuite(benchmark::State& st) {
   Report(st, leaves, allocations);
 }
 
+// What comes before a search, as a reply in the game has it: the core idle
+// for 20 ms (the player thinking), or the caches flushed by 64 MiB of other
+// work with the core busy. Against WhiteSearch/middlegame, searched over and
+// over, they tell which of the two slows a search that starts cold.
+enum class Before { kSleep, kCacheFlush };
+
+void BM_WhiteSearchAfter(benchmark::State& st, Before before) {
+  DiscardingTerminal terminal;
+  const SuitePosition& position = kSuite[2];  // the middlegame
+  static std::vector<unsigned char> other_work(std::size_t{64} << 20);
+  std::int64_t leaves = 0;
+  std::uint64_t allocations = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    SetUpSearch(position);
+    if (before == Before::kSleep) {
+      usleep(20'000);
+    } else {
+      for (std::size_t i = 0; i < other_work.size(); i += 64) ++other_work[i];
+      benchmark::DoNotOptimize(other_work.data());
+    }
+    st.ResumeTiming();
+    leaves += SearchOnce(allocations);
+  }
+  Report(st, leaves, allocations);
+}
+
 [[maybe_unused]] const bool registered = [] {
   for (const SuitePosition& position : kSuite)
     benchmark::RegisterBenchmark((std::string("WhiteSearch/") + position.name).c_str(), BM_WhiteSearch,
                                  &position)
         ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("WhiteSearchSuite", BM_WhiteSearchSuite)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("WhiteSearchAfter/idle_20ms", BM_WhiteSearchAfter, Before::kSleep)
+      ->Iterations(200)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("WhiteSearchAfter/cache_flush", BM_WhiteSearchAfter, Before::kCacheFlush)
+      ->Iterations(200)
+      ->Unit(benchmark::kMicrosecond);
   return true;
 }();
 
