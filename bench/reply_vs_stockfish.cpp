@@ -6,7 +6,10 @@
 // just searched. Timed for the game: from the typed line's end until the
 // last byte of White's reply (the screen fully drawn, the prompt shown) has
 // arrived; for Stockfish: from the `go` until its `bestmove` line has
-// arrived. Run it on one core, e.g.
+// arrived. The floor under both, a program that does no work and only
+// answers (floor_responder.cpp), is timed after each reply the same way, on
+// a pseudo-terminal like the game's and on pipes like Stockfish's. Run it on
+// one core, e.g.
 //   taskset -c 3 build/bench/chess_vs_stockfish [black moves, default 24] [rounds, default 3]
 // so that the game and Stockfish (started by it) share that core.
 #include <signal.h>
