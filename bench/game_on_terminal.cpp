@@ -67,8 +67,11 @@ std::int64_t GameOnTerminal::ReadUntilQuiet(std::int64_t first_byte) {
 std::int64_t GameOnTerminal::Type(std::string_view line) {
   std::string text(line);
   text += '\r';  // the Enter key
+  // Timed from before the write: on a core that also runs the terminal's
+  // work, the game may answer before write() returns.
+  const std::int64_t start = console::MonotonicNanoseconds();
   const bool written = write(user_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  return written ? console::MonotonicNanoseconds() : 0;
+  return written ? start : 0;
 }
 
 std::string GameOnTerminal::WhiteMove(int number) const {

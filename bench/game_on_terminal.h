@@ -36,7 +36,8 @@ class GameOnTerminal {
   // kQuietNanoseconds, waiting up to `first_byte` for anything at all;
   // returns when the last byte arrived (monotonic ns, 0 when nothing came).
   std::int64_t ReadUntilQuiet(std::int64_t first_byte = kQuietNanoseconds);
-  // Types `line` and a line end; returns when they were written.
+  // Types `line` and a line end; returns when the writing began (0 when it
+  // failed).
   std::int64_t Type(std::string_view line);
 
   // White's move of full move `number` as the move line shows it, in lower

@@ -409,12 +409,16 @@ struct SeenChanges {
   template <int kDirection, bool kFrom>
   void Look(int changed, Bitboard common, const Sliders& sliders, const Stops& after, const Stops& before,
             const ReferenceTable& white_table, const ReferenceTable& black_table) {
-    if ((kEdge[kDirection] & Mask(changed)) != 0) return;
-    const Bitboard hits = kRayMasks[kDirection][changed] & (common | kEdge[kDirection]);
-    const int square = RunsToHigherBits(kDirection) ? std::countr_zero(hits) : 63 - std::countl_zero(hits);
     constexpr bool kDiagonal = IsDiagonal(kLines[kDirection]);
     const Bitboard white_sliders = kDiagonal ? sliders.white_diagonal : sliders.white_straight;
     const Bitboard black_sliders = kDiagonal ? sliders.black_diagonal : sliders.black_straight;
+    // Most rays hold no piece that moves along them. A changed square on the
+    // ray's edge has the square itself for its ray, and holds no sliding
+    // piece that stays, so it is passed over here too.
+    const Bitboard ray_squares = kRayMasks[kDirection][changed];
+    if ((ray_squares & (white_sliders | black_sliders)) == 0) return;
+    const Bitboard hits = ray_squares & (common | kEdge[kDirection]);
+    const int square = RunsToHigherBits(kDirection) ? std::countr_zero(hits) : 63 - std::countl_zero(hits);
     if (((white_sliders | black_sliders) & Mask(square)) == 0) return;
     if constexpr (kFrom) {
       seen_square[kDirection] = square;
