@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -33,7 +34,10 @@ int main() {
     FD_SET(STDIN_FILENO, &readable);
     sigset_t none;
     sigemptyset(&none);
-    if (pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &none) < 0) continue;
+    if (pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &none) < 0) {
+      if (errno == EINTR) continue;
+      return 1;
+    }
     const ssize_t n = read(STDIN_FILENO, input, sizeof input);
     if (n <= 0) return 0;
     if (std::memchr(input, terminal ? '\r' : '\n', static_cast<std::size_t>(n)) == nullptr) continue;

@@ -412,14 +412,15 @@ struct SeenChanges {
     constexpr bool kDiagonal = IsDiagonal(kLines[kDirection]);
     const Bitboard white_sliders = kDiagonal ? sliders.white_diagonal : sliders.white_straight;
     const Bitboard black_sliders = kDiagonal ? sliders.black_diagonal : sliders.black_straight;
+    const Bitboard movers = white_sliders | black_sliders;
     // Most rays hold no piece that moves along them. A changed square on the
     // ray's edge has the square itself for its ray, and holds no sliding
     // piece that stays, so it is passed over here too.
     const Bitboard ray_squares = kRayMasks[kDirection][changed];
-    if ((ray_squares & (white_sliders | black_sliders)) == 0) return;
+    if ((ray_squares & movers) == 0) return;
     const Bitboard hits = ray_squares & (common | kEdge[kDirection]);
     const int square = RunsToHigherBits(kDirection) ? std::countr_zero(hits) : 63 - std::countl_zero(hits);
-    if (((white_sliders | black_sliders) & Mask(square)) == 0) return;
+    if ((movers & Mask(square)) == 0) return;
     if constexpr (kFrom) {
       seen_square[kDirection] = square;
     } else {

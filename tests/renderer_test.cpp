@@ -179,14 +179,17 @@ TEST(Renderer, EveryBeepIsOneBell) {
   }
 }
 
+// A terminal's size, for the tables of sizes below.
+struct TerminalSize {
+  int rows;
+  int columns;
+};
+
 // Only the rows the terminal has are drawn, and its bottom-right cell is
 // never written (it could scroll the screen).
 TEST(Renderer, DrawsOnlyWhatTheTerminalHas) {
-  struct Case {
-    int rows;
-    int columns;
-  };
-  for (const Case c : {Case{24, 80}, Case{25, 80}, Case{20, 80}, Case{30, 100}}) {
+  for (const TerminalSize c :
+       {TerminalSize{24, 80}, TerminalSize{25, 80}, TerminalSize{20, 80}, TerminalSize{30, 100}}) {
     SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
     Terminal terminal(c.rows, c.columns);
     Screen screen;
@@ -206,11 +209,8 @@ TEST(Renderer, DrawsOnlyWhatTheTerminalHas) {
 // Below 80x20 the notice alone, once, and beeps; back to a size that fits,
 // everything is drawn anew.
 TEST(Renderer, TooSmallShowsTheNoticeAloneUntilThereIsRoom) {
-  struct Case {
-    int rows;
-    int columns;
-  };
-  for (const Case small : {Case{18, 70}, Case{19, 80}, Case{25, 79}, Case{1, 10}}) {
+  for (const TerminalSize small :
+       {TerminalSize{18, 70}, TerminalSize{19, 80}, TerminalSize{25, 79}, TerminalSize{1, 10}}) {
     SCOPED_TRACE(std::to_string(small.columns) + "x" + std::to_string(small.rows));
     Terminal terminal;
     Screen screen;
