@@ -74,6 +74,22 @@ using Board = std::array<std::array<PieceCode, 9>, 9>;
 
 constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
 
+// The two sides. White moves up the board (towards rank 8), Black down.
+enum class Colour : std::uint8_t { kWhite, kBlack };
+
+constexpr Colour Opponent(Colour colour) { return colour == Colour::kWhite ? Colour::kBlack : Colour::kWhite; }
+
+// A square as one number 0..63, file by file: 8 * (file - 1) + (rank - 1),
+// so a1 is 0, a8 is 7, h1 is 56 and h8 is 63. This is the order in which
+// the board is scanned (file by file, each file from rank 1 up), and a
+// square's bit in a 64-bit set of squares.
+using Square = int;
+
+constexpr Square SquareOf(int file, int rank) { return 8 * (file - 1) + (rank - 1); }
+// Squares are never negative: shifts and masks serve for the division.
+constexpr int FileOf(Square square) { return (square >> 3) + 1; }
+constexpr int RankOf(Square square) { return (square & 7) + 1; }
+
 // A board's 81 bytes run file by file: square (file, rank) is byte
 // 9 * file + rank, so a step of one rank is one byte and a step of one file
 // nine. File 0 and rank 0 are unused and always empty. The hot loops read a
