@@ -137,7 +137,7 @@ void Renderer::Draw(const Screen& screen, std::string& out) {
 void Renderer::SendBeeps(const Screen& screen, std::string& out) {
   const std::uint64_t beeps = screen.Beeps();
   if (beeps < beeps_sent_) beeps_sent_ = beeps;
-  out.append(beeps - beeps_sent_, '\a');
+  out.append(static_cast<std::size_t>(beeps - beeps_sent_), '\a');
   beeps_sent_ = beeps;
 }
 
