@@ -41,9 +41,14 @@ if(CHESS_HARDENING)
   set(compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}} ${CHESS_CPPFLAGS}")
   set(link_flags "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${build_type}}")
 
+  # The stack protector guards every function with a character buffer.
+  # Debian's -fstack-protector-strong, which guards any local array or
+  # address-taken local too, adds a canary to the search's leaf and clock
+  # calls (about 1.6% more instructions, as much time in the search); a
+  # distribution that passes it in CXXFLAGS gets it.
   chess_flags_choose("[ ]-f(no-)?stack-protector" "${compile_flags}" given)
   if(NOT given)
-    add_compile_options(-fstack-protector-strong)
+    add_compile_options(-fstack-protector)
   endif()
 
   # _FORTIFY_SOURCE works only when optimising; the sanitizers check the
