@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/plain_lines.h"
 
 namespace chess::console {
 namespace {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -195,7 +196,8 @@ TEST(TerminalOutputDeathTest, ClosedOutputEndsWithStatusFour) {
     try {
       terminal.Present(screen);
     } catch (const ProgramExit& exit) {
-      status = exit.message.empty() ? exit.status : 98;
+      status = exit.status;
+      std::fprintf(stderr, "%s\n", exit.message.c_str());  // the reason, for the death test to match
     }
     terminal.Finish(screen);  // must neither throw nor hang
     _exit(status);
@@ -205,14 +207,16 @@ TEST(TerminalOutputDeathTest, ClosedOutputEndsWithStatusFour) {
     Pipe out;
     close(out.read_end);
     out.read_end = -1;
-    EXPECT_EXIT(present_and_exit(-1, out.write_end), ::testing::ExitedWithCode(kExitOutputClosed), "");
+    EXPECT_EXIT(present_and_exit(-1, out.write_end), ::testing::ExitedWithCode(kExitOutputClosed),
+                "^chess: standard output closed\n$");
   }
   {
     SCOPED_TRACE("terminal hung up (EIO)");
     Pty pty(25, 80);
     close(pty.master);
     pty.master = -1;
-    EXPECT_EXIT(present_and_exit(-1, pty.slave), ::testing::ExitedWithCode(kExitOutputClosed), "");
+    EXPECT_EXIT(present_and_exit(-1, pty.slave), ::testing::ExitedWithCode(kExitOutputClosed),
+                "^chess: the terminal hung up\n$");
   }
 }
 
