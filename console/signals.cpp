@@ -38,11 +38,6 @@ struct Replaced {
 std::array<Replaced, kReplacedSignals.size()> replaced;
 bool handlers_installed = false;
 
-bool KeepsInheritedIgnore(int signal_number) {
-  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP ||
-         signal_number == SIGQUIT || signal_number == SIGTSTP;
-}
-
 void OnTermination(int signal_number) { RequestTermination(signal_number); }
 
 void OnEvent(int signal_number) {
@@ -78,6 +73,35 @@ void Unblock(int signal_number) {
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+bool IsTermination(int signal_number) {
+  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGQUIT;
+}
+
+// Sets the game's disposition of `signal_number`; none restarts a call.
+bool InstallOurs(int signal_number) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked read() or write() must return
+  if (signal_number == SIGPIPE)
+    action.sa_handler = SIG_IGN;
+  else if (signal_number == SIGALRM)
+    action.sa_handler = OnAlarm;
+  else if (IsTermination(signal_number))
+    action.sa_handler = OnTermination;
+  else
+    action.sa_handler = OnEvent;
+  return sigaction(signal_number, &action, nullptr) == 0;
+}
+
+bool KeepsInheritedIgnore(int signal_number) { return IsTermination(signal_number) || signal_number == SIGTSTP; }
+
+void SetCoreLimit(rlim_t size) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_CORE, &limit) != 0) return;
+  limit.rlim_cur = size;
+  setrlimit(RLIMIT_CORE, &limit);
+}
+
 }  // namespace
 
 void RequestTermination(int signal_number) { termination_signal.store(signal_number); }
@@ -98,26 +122,7 @@ void InstallSignalHandlers() {
     if (sigaction(signal_number, nullptr, &slot.previous) != 0) continue;
     // nohup, a background job, a parent that ignores Ctrl-Z: left as they are.
     if (KeepsInheritedIgnore(signal_number) && slot.previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked read() or write() must return
-    switch (signal_number) {
-      case SIGPIPE:
-        action.sa_handler = SIG_IGN;
-        break;
-      case SIGALRM:
-        action.sa_handler = OnAlarm;
-        break;
-      case SIGTSTP:
-      case SIGCONT:
-      case SIGWINCH:
-        action.sa_handler = OnEvent;
-        break;
-      default:
-        action.sa_handler = OnTermination;
-        break;
-    }
-    slot.replaced = sigaction(signal_number, &action, nullptr) == 0;
+    slot.replaced = InstallOurs(signal_number);
   }
   Unblock(SIGALRM);
   handlers_installed = true;
@@ -164,6 +169,7 @@ bool WaitForInputOrSignal(int fd, int timeout_ms) {
 }
 
 void StopAsAsked() {
+  if (TerminationSignal() != 0) return;
   struct sigaction ours {};
   sigaction(SIGTSTP, nullptr, &ours);
   SetDefaultAction(SIGTSTP);
@@ -173,6 +179,7 @@ void StopAsAsked() {
 }
 
 void StopForTerminal() {
+  if (TerminationSignal() != 0) return;
   const unsigned before = continues.load();
   kill(0, SIGTTOU);  // stopped here, with the whole job, until SIGCONT
   if (continues.load() != before || TerminationSignal() != 0) return;
@@ -185,14 +192,8 @@ void StopForTerminal() {
 }
 
 void DieBySignal(int signal_number) {
-  if (signal_number == SIGQUIT) {
-    // Dies by SIGQUIT as the shell expects, but leaves no core file behind.
-    rlimit limit{};
-    if (getrlimit(RLIMIT_CORE, &limit) == 0) {
-      limit.rlim_cur = 0;
-      setrlimit(RLIMIT_CORE, &limit);
-    }
-  }
+  // Dies by SIGQUIT as the shell expects, but leaves no core file behind.
+  if (signal_number == SIGQUIT) SetCoreLimit(0);
   SetDefaultAction(signal_number);
   Unblock(signal_number);
   raise(signal_number);
