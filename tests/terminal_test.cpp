@@ -263,14 +263,18 @@ TEST(TerminalStart, RefusesATerminalSmallerThanTheGame) {
   struct Case {
     int rows;
     int columns;
-    bool fits;
+    const char* size;  // as the message gives it, or nullptr when the game fits
   };
-  for (const Case c : {Case{20, 70, false}, Case{19, 80, false}, Case{20, 80, true}, Case{24, 80, true},
-                       Case{50, 200, true}}) {
+  const Case cases[] = {
+      {20, 70, "70 columns by 20 rows"}, {19, 80, "80 columns by 19 rows"}, {1, 1, "1 column by 1 row"},
+      {1, 79, "79 columns by 1 row"},    {24, 1, "1 column by 24 rows"},    {20, 80, nullptr},
+      {24, 80, nullptr},                 {50, 200, nullptr},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     Pty pty(c.rows, c.columns);
     TerminalBackend terminal(pty.slave, pty.slave);
-    if (c.fits) {
+    if (c.size == nullptr) {
       EXPECT_NO_THROW(terminal.Start());
       terminal.Finish(Screen{});
       continue;
@@ -280,8 +284,7 @@ TEST(TerminalStart, RefusesATerminalSmallerThanTheGame) {
       ADD_FAILURE() << "no exit";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, kExitTerminalTooSmall);
-      EXPECT_EQ(exit.message, "chess: the terminal is " + std::to_string(c.columns) + " columns by " +
-                                  std::to_string(c.rows) + " rows; the game needs at least 80 by 20");
+      EXPECT_EQ(exit.message, std::string("chess: the terminal is ") + c.size + "; the game needs at least 80 by 20");
     }
     EXPECT_EQ(Drain(pty.master, 20), "");  // the user's screen is left alone
   }
