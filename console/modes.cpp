@@ -60,7 +60,7 @@ bool TerminalModes::Open(int fd) {
   return true;
 }
 
-bool TerminalModes::Take() {
+bool TerminalModes::SetGameModes() {
   if (fd_ < 0 || !InForeground(fd_)) return false;
   if (!applied_) {
     // The modes as they are now: a shell or the user may have changed them
@@ -74,7 +74,7 @@ bool TerminalModes::Take() {
   return applied_;
 }
 
-void TerminalModes::Restore() {
+void TerminalModes::SetFoundModes() {
   if (!applied_ || !InForeground(fd_)) return;
   if (SetModes(fd_, found_)) applied_ = false;
 }

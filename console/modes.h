@@ -42,9 +42,9 @@ class TerminalModes {
   // In the foreground only: reads the modes found (unless the game's are set
   // already) and sets the game's, retrying a call a signal interrupted.
   // Returns whether the game's modes are set.
-  bool Take();
-  // The modes found, for a stop, in the foreground; Take sets the game's again.
-  void Restore();
+  bool SetGameModes();
+  // The modes found, for a stop, in the foreground; SetGameModes sets the game's again.
+  void SetFoundModes();
   // The modes found, for good, if the game's are set: keys typed ahead and
   // never read are dropped (in the foreground only, where they are the
   // game's), and the modes are put back with SIGTTOU blocked for that one

@@ -23,7 +23,7 @@ bool LineSplitter::Take(char byte) {
   return false;
 }
 
-bool LineSplitter::Finish() {
+bool LineSplitter::EndOfInput() {
   pending_cr_ = false;
   return taken_;
 }

@@ -13,7 +13,7 @@ class LineSplitter {
   bool Take(char byte);
   // At the end of the input: whether a last line without its line end is
   // waiting in Line() (a '\r' just before the end is dropped).
-  bool Finish();
+  bool EndOfInput();
   std::string TakeLine();
 
  private:

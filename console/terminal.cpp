@@ -72,7 +72,7 @@ void TerminalBackend::Start() {
   CheckTermination();
   QuerySize();
   // When the input is a terminal, the line editor reads it.
-  edits_lines_ = modes_.Open(input_fd_) && modes_.Take();
+  edits_lines_ = modes_.Open(input_fd_) && modes_.SetGameModes();
 }
 
 void TerminalBackend::RestoreTerminal() noexcept {
@@ -164,7 +164,7 @@ void TerminalBackend::HandleEvents() {
 // back as it was found, with the short reset, and the game stops.
 void TerminalBackend::Stop() {
   DrainInput();
-  modes_.Restore();
+  modes_.SetFoundModes();
   if (renderer_.EverDrew() && InForeground(job_fd_)) {
     out_.clear();
     renderer_.ShortReset(out_);
@@ -179,7 +179,7 @@ void TerminalBackend::Stop() {
 // whole screen. A termination request leaves the terminal alone.
 void TerminalBackend::Regain() {
   if (!AwaitForeground(job_fd_)) return;
-  if (edits_lines_) modes_.Take();
+  if (edits_lines_) modes_.SetGameModes();
   renderer_.Invalidate();
 }
 
@@ -364,7 +364,7 @@ bool TerminalBackend::PlainLine(Screen& screen, std::string& line) {
 // A last line without its line end still counts.
 bool TerminalBackend::EndPlainInput(Screen& screen, std::string& line) {
   end_of_input_ = true;
-  if (!splitter_.Finish()) return false;
+  if (!splitter_.EndOfInput()) return false;
   line = splitter_.TakeLine();
   screen.RecordEcho(line);
   return true;

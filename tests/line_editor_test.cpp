@@ -298,7 +298,7 @@ TEST(LineSplitter, SplitsLinesAndKeepsBytesAsTheyCome) {
     Lines lines;
     for (char byte : c.input)
       if (splitter.Take(byte)) lines.push_back(splitter.TakeLine());
-    if (splitter.Finish()) lines.push_back(splitter.TakeLine());
+    if (splitter.EndOfInput()) lines.push_back(splitter.TakeLine());
     EXPECT_EQ(lines, c.lines);
   }
 }
