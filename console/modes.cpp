@@ -24,11 +24,14 @@ termios GameModes(const termios& found) {
   return game;
 }
 
-// tcsetattr, again while a signal interrupts it; false on any other failure.
-bool SetModes(int fd, const termios& modes) {
+// tcsetattr, again while a signal interrupts it (a stop and its continue
+// among them); false on any other failure. With SIGTTOU free to stop the
+// process, no retry once a termination is asked for: in the background it
+// could stop the process once more.
+bool SetModes(int fd, const termios& modes, bool ttou_blocked = false) {
   for (;;) {
     if (tcsetattr(fd, TCSANOW, &modes) == 0) return true;
-    if (errno != EINTR) return false;
+    if (errno != EINTR || (!ttou_blocked && TerminationSignal() != 0)) return false;
   }
 }
 
@@ -85,7 +88,7 @@ void TerminalModes::Release() {
   // pasted past the end of the game do not run as the shell's commands.
   if (InForeground(fd_)) tcflush(fd_, TCIFLUSH);
   const TtouBlocked blocked;
-  SetModes(fd_, found_);
+  SetModes(fd_, found_, true);
   applied_ = false;
 }
 

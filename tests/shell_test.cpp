@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -78,16 +77,19 @@ class Shell {
     // at its end): the shell's prompt comes first.
     const std::size_t from = bytes_.size();
     AtPrompt(command + (command.empty() ? "" : "; ") + "echo \"" + name + "\"\"=" + value + "\"");
-    const std::regex pattern(name + "=([^ \r\n]*)[\r\n]");
-    std::smatch match;
-    std::string seen;
+    const std::string key = name + "=";
+    std::string found = "(nothing)";
     WaitFor(
         [&] {
-          seen = bytes_.substr(from);
-          return std::regex_search(seen, match, pattern);
+          const std::size_t at = bytes_.find(key, from);
+          if (at == std::string::npos) return false;
+          const std::size_t end = bytes_.find_first_of("\r\n", at);
+          if (end == std::string::npos) return false;
+          found = bytes_.substr(at + key.size(), end - at - key.size());
+          return true;
         },
         timeout);
-    return match.empty() ? "(nothing)" : match[1].str();
+    return found;
   }
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
     const auto deadline = Clock::now() + timeout;
