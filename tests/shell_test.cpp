@@ -172,24 +172,28 @@ TEST(ShellJobs, ABackgroundStartWaitsForFgAndThenEditsTheLine) {
 TEST(ShellJobs, AStoppedGameKilledFromTheShellEndsWithinASecond) {
   struct Case {
     const char* signal;
+    bool background_start;  // stopped as `chess &` waits for fg, else by Ctrl-Z at the prompt
     int status;
   };
   const Case cases[] = {
-      {"TERM", 128 + SIGTERM},
-      {"HUP", 128 + SIGHUP},
-      {"INT", 128 + SIGINT},
-      {"QUIT", 128 + SIGQUIT},
+      {"TERM", false, 128 + SIGTERM}, {"HUP", false, 128 + SIGHUP},  {"INT", false, 128 + SIGINT},
+      {"QUIT", false, 128 + SIGQUIT}, {"TERM", true, 128 + SIGTERM}, {"INT", true, 128 + SIGINT},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.signal);
+    SCOPED_TRACE(std::string(c.signal) + (c.background_start ? ", started in the background" : ", Ctrl-Z"));
     Shell shell;
     const std::string modes = shell.Run("", "MODES", "$(stty -g)");
-    shell.Type(kGame + "\n");
-    ASSERT_TRUE(shell.WaitFor([&] { return shell.PromptShown(); }));
     const std::size_t before_stop = shell.Seen();
-    shell.Type("\x1a");
-    ASSERT_TRUE(shell.WaitFor([&] { return shell.Says("Stopped", before_stop); }));
-    shell.Watch(100ms);
+    if (c.background_start) {
+      shell.AtPrompt(kGame + " &");
+    } else {
+      shell.AtPrompt(kGame);
+      ASSERT_TRUE(shell.WaitFor([&] { return shell.PromptShown(); }));
+      shell.Type("\x1a");
+    }
+    ASSERT_TRUE(shell.WaitFor([&] {
+      return shell.Run("", "STOPPED", "$(jobs -l | grep -c Stopped)") == "1";
+    })) << "not stopped";
     const auto start = Clock::now();
     const std::string status =
         shell.Run(std::string("kill -") + c.signal + " %1; kill -CONT %1; wait %1", "STATUS", "$?", 3s);
@@ -197,6 +201,7 @@ TEST(ShellJobs, AStoppedGameKilledFromTheShellEndsWithinASecond) {
     EXPECT_LT(Clock::now() - start, 1s);
     EXPECT_EQ(shell.Run("", "MODES", "$(stty -g)"), modes);
     EXPECT_EQ(shell.Run("", "CORES", "$(ls core* 2>/dev/null | wc -l)"), "0");
+    EXPECT_TRUE(shell.Says("chess: ended by signal", before_stop)) << "no reason given";
   }
 }
 
