@@ -293,28 +293,42 @@ TEST(TerminalStart, RefusesATerminalSmallerThanTheGame) {
 // The line editor's modes: no canonical mode, no echo, keyboard signals on,
 // CR passed as typed; given back as they were found.
 TEST(TerminalStart, InputTerminalGetsTheEditorsModesAndIsRestored) {
-  Pty pty(25, 80);
-  termios before{};
-  tcgetattr(pty.slave, &before);
-  before.c_lflag |= ICANON | ECHO | ECHOE | IEXTEN;
-  before.c_iflag |= ICRNL;
-  tcsetattr(pty.slave, TCSANOW, &before);
-  tcgetattr(pty.slave, &before);
-  {
-    TerminalBackend terminal(pty.slave, pty.slave);
-    terminal.Start();
-    EXPECT_TRUE(terminal.EditsLines());
-    termios during{};
-    tcgetattr(pty.slave, &during);
-    EXPECT_EQ(during.c_lflag & (ICANON | ECHO | IEXTEN), 0U);
-    EXPECT_NE(during.c_lflag & ISIG, 0U);
-    EXPECT_EQ(during.c_iflag & ICRNL, 0U);
-    terminal.Finish(Screen{});
+  // Flow control and the flush on a signal key as a terminal starts, and the
+  // other way round, as a user may have set them: both given back as found.
+  struct Case {
+    const char* name;
+    tcflag_t iflag_on, iflag_off, lflag_on, lflag_off;
+  };
+  const Case cases[] = {
+      {"flow control on, flush on signal keys", IXON | ICRNL, 0, ICANON | ECHO | ECHOE | IEXTEN, NOFLSH},
+      {"flow control off, no flush", ICRNL, IXON, ICANON | ECHO | ECHOE | IEXTEN | NOFLSH, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty(25, 80);
+    termios before{};
+    tcgetattr(pty.slave, &before);
+    before.c_iflag = (before.c_iflag | c.iflag_on) & ~c.iflag_off;
+    before.c_lflag = (before.c_lflag | c.lflag_on) & ~c.lflag_off;
+    tcsetattr(pty.slave, TCSANOW, &before);
+    tcgetattr(pty.slave, &before);
+    {
+      TerminalBackend terminal(pty.slave, pty.slave);
+      terminal.Start();
+      EXPECT_TRUE(terminal.EditsLines());
+      termios during{};
+      tcgetattr(pty.slave, &during);
+      EXPECT_EQ(during.c_lflag & (ICANON | ECHO | IEXTEN), 0U);
+      EXPECT_NE(during.c_lflag & ISIG, 0U);
+      EXPECT_NE(during.c_lflag & NOFLSH, 0U);  // Ctrl-C, Ctrl-Z and Ctrl-\ keep type-ahead
+      EXPECT_EQ(during.c_iflag & (ICRNL | IXON), 0U);  // Ctrl-S and Ctrl-Q are plain keys
+      terminal.Finish(Screen{});
+    }
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
   }
-  termios after{};
-  tcgetattr(pty.slave, &after);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
 // Lines typed ahead past the end of the game went on to the shell.
