@@ -10,8 +10,11 @@
 
 namespace chess::console {
 
+// The one screen model the game writes to.
 Screen& TheScreen();
-void UseBackend(Backend& backend);  // also resets the screen model
+// Installs the back end that shows the model and reads lines; also resets the model.
+void UseBackend(Backend& backend);
+// The installed back end, or one that shows and reads nothing.
 Backend& TheBackend();
 
 // Throws ProgramExit when a termination has been requested (signals.h): the
