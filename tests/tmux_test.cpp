@@ -201,6 +201,7 @@ TEST(Tmux, AWholeGameShowsTheModelAtEveryPrompt) {
   const Model model = WholeGame();
   ASSERT_EQ(model.status, console::kExitGameOver) << "no seeded game ended with a result line";
   ASSERT_GE(model.prompts.size(), 4U);
+  RecordProperty("prompts", static_cast<int>(model.prompts.size()));
 
   Tmux tmux;
   ASSERT_TRUE(WaitFor([&] { return tmux.Pane().RowText(1).starts_with("$ "); })) << "no shell in tmux";
