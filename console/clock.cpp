@@ -12,7 +12,7 @@ std::int64_t MonotonicNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 }
 
-// The one platform-specific call of the game: Linux's coarse monotonic clock
+// The one call of the game that only some systems have: Linux's coarse monotonic clock
 // (a few nanoseconds to read, ticks of a few milliseconds), which the panel
 // reads at every leaf. Where it does not exist the plain monotonic clock serves.
 std::int64_t CoarseMonotonicNanoseconds() {

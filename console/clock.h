@@ -7,7 +7,7 @@ namespace chess::console {
 
 inline constexpr double kDaySeconds = 86'400.0;
 
-// Nanoseconds since an unspecified start; never goes back, and setting the
+// Nanoseconds since an arbitrary start; never goes back, and setting the
 // wall clock does not move it.
 std::int64_t MonotonicNanoseconds();
 // The same clock read where it is cheapest, at the resolution of the

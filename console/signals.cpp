@@ -1,5 +1,7 @@
-// The terminal's modes and the signal handlers.
+// The signal handlers and the events they record, the termination request among them.
 #include "console/signals.h"
+
+#include "console/backend.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -13,7 +15,6 @@
 #include <cerrno>
 #include <ctime>
 
-#include "console/console.h"
 
 namespace chess::console {
 
@@ -26,6 +27,8 @@ constexpr std::array<int, 9> kReplacedSignals = {SIGINT,  SIGTERM,  SIGHUP,  SIG
 // The handlers' only data: lock-free atomics, safe to touch from a handler
 // and ordered with the code it interrupts without any fence.
 std::atomic<int> pending_events{0};
+std::atomic<int> termination_signal{0};
+std::atomic<unsigned> continues{0};  // SIGCONTs handled since the start
 static_assert(std::atomic<int>::is_always_lock_free);
 
 struct Replaced {
@@ -33,12 +36,7 @@ struct Replaced {
   bool replaced = false;
 };
 std::array<Replaced, kReplacedSignals.size()> replaced;
-bool installed = false;
-
-bool KeepsInheritedIgnore(int signal_number) {
-  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP ||
-         signal_number == SIGQUIT || signal_number == SIGTSTP;
-}
+bool handlers_installed = false;
 
 void OnTermination(int signal_number) { RequestTermination(signal_number); }
 
@@ -46,6 +44,7 @@ void OnEvent(int signal_number) {
   const int event = signal_number == SIGTSTP   ? kEventStop
                     : signal_number == SIGCONT ? kEventContinue
                                                : kEventResize;
+  if (event == kEventContinue) continues.fetch_add(1);
   pending_events.fetch_or(event);
 }
 
@@ -74,44 +73,47 @@ void Unblock(int signal_number) {
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+bool IsTermination(int signal_number) {
+  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGQUIT;
+}
+
+// Sets the game's disposition of `signal_number`; none restarts a call.
+bool InstallOurs(int signal_number) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked read() or write() must return
+  if (signal_number == SIGPIPE)
+    action.sa_handler = SIG_IGN;
+  else if (signal_number == SIGALRM)
+    action.sa_handler = OnAlarm;
+  else if (IsTermination(signal_number))
+    action.sa_handler = OnTermination;
+  else
+    action.sa_handler = OnEvent;
+  return sigaction(signal_number, &action, nullptr) == 0;
+}
+
+bool KeepsInheritedIgnore(int signal_number) { return IsTermination(signal_number) || signal_number == SIGTSTP; }
+
+void SetCoreLimit(rlim_t size) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_CORE, &limit) != 0) return;
+  limit.rlim_cur = size;
+  setrlimit(RLIMIT_CORE, &limit);
+}
+
 }  // namespace
 
-// ---- Modes ------------------------------------------------------------------
+void RequestTermination(int signal_number) { termination_signal.store(signal_number); }
 
-bool TerminalModes::Take(int fd) {
-  if (isatty(fd) != 1 || tcgetattr(fd, &original_) != 0) return false;
-  game_ = original_;
-  game_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-  game_.c_lflag |= ISIG;
-  game_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
-  game_.c_cc[VMIN] = 1;
-  game_.c_cc[VTIME] = 0;
-  if (tcsetattr(fd, TCSANOW, &game_) != 0) return false;
-  fd_ = fd;
-  taken_ = true;
-  return true;
-}
+void ClearTerminationRequest() { termination_signal.store(0); }
 
-void TerminalModes::Apply() const {
-  if (taken_) tcsetattr(fd_, TCSANOW, &game_);
-}
-
-void TerminalModes::Restore() const {
-  if (taken_) tcsetattr(fd_, TCSANOW, &original_);
-}
-
-void TerminalModes::Release() {
-  // Keys typed ahead for the game and never read are dropped, so that lines
-  // pasted past the end of the game do not run as the shell's commands.
-  if (taken_) tcflush(fd_, TCIFLUSH);
-  Restore();
-  taken_ = false;
-}
+int TerminationSignal() { return termination_signal.load(std::memory_order_relaxed); }
 
 // ---- Handlers ---------------------------------------------------------------
 
 void InstallSignalHandlers() {
-  if (installed) return;
+  if (handlers_installed) return;
   pending_events.store(0);
   for (std::size_t i = 0; i < kReplacedSignals.size(); ++i) {
     const int signal_number = kReplacedSignals[i];
@@ -120,39 +122,20 @@ void InstallSignalHandlers() {
     if (sigaction(signal_number, nullptr, &slot.previous) != 0) continue;
     // nohup, a background job, a parent that ignores Ctrl-Z: left as they are.
     if (KeepsInheritedIgnore(signal_number) && slot.previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked read() or write() must return
-    switch (signal_number) {
-      case SIGPIPE:
-        action.sa_handler = SIG_IGN;
-        break;
-      case SIGALRM:
-        action.sa_handler = OnAlarm;
-        break;
-      case SIGTSTP:
-      case SIGCONT:
-      case SIGWINCH:
-        action.sa_handler = OnEvent;
-        break;
-      default:
-        action.sa_handler = OnTermination;
-        break;
-    }
-    slot.replaced = sigaction(signal_number, &action, nullptr) == 0;
+    slot.replaced = InstallOurs(signal_number);
   }
   Unblock(SIGALRM);
-  installed = true;
+  handlers_installed = true;
 }
 
 void RestoreSignalHandlers() {
-  if (!installed) return;
+  if (!handlers_installed) return;
   for (std::size_t i = 0; i < kReplacedSignals.size(); ++i)
     if (replaced[i].replaced) sigaction(kReplacedSignals[i], &replaced[i].previous, nullptr);
-  installed = false;
+  handlers_installed = false;
 }
 
-bool SignalHandlersInstalled() { return installed; }
+bool SignalHandlersInstalled() { return handlers_installed; }
 
 int TakeSignalEvents() { return pending_events.exchange(0); }
 
@@ -186,6 +169,7 @@ bool WaitForInputOrSignal(int fd, int timeout_ms) {
 }
 
 void StopAsAsked() {
+  if (TerminationSignal() != 0) return;
   struct sigaction ours {};
   sigaction(SIGTSTP, nullptr, &ours);
   SetDefaultAction(SIGTSTP);
@@ -194,15 +178,22 @@ void StopAsAsked() {
   sigaction(SIGTSTP, &ours, nullptr);
 }
 
+void StopForTerminal() {
+  if (TerminationSignal() != 0) return;
+  const unsigned before = continues.load();
+  kill(0, SIGTTOU);  // stopped here, with the whole job, until SIGCONT
+  if (continues.load() != before || TerminationSignal() != 0) return;
+  // Not stopped (an orphaned job, or SIGTTOU ignored): a while, or until a signal.
+  timespec pause{};
+  pause.tv_sec = 1;
+  sigset_t unblocked;
+  pthread_sigmask(SIG_SETMASK, nullptr, &unblocked);
+  pselect(0, nullptr, nullptr, nullptr, &pause, &unblocked);
+}
+
 void DieBySignal(int signal_number) {
-  if (signal_number == SIGQUIT) {
-    // Dies by SIGQUIT as the shell expects, but leaves no core file behind.
-    rlimit limit{};
-    if (getrlimit(RLIMIT_CORE, &limit) == 0) {
-      limit.rlim_cur = 0;
-      setrlimit(RLIMIT_CORE, &limit);
-    }
-  }
+  // Dies by SIGQUIT as the shell expects, but leaves no core file behind.
+  if (signal_number == SIGQUIT) SetCoreLimit(0);
   SetDefaultAction(signal_number);
   Unblock(signal_number);
   raise(signal_number);
@@ -210,7 +201,7 @@ void DieBySignal(int signal_number) {
 }
 
 WriteWatchdog::WriteWatchdog() {
-  if (!installed) return;
+  if (!handlers_installed) return;
   itimerval every{};
   every.it_interval.tv_usec = 50'000;
   every.it_value.tv_usec = 50'000;

@@ -1,38 +1,20 @@
-// Owns the input terminal's modes and the signal handlers, which only record what came for the back end.
+// Owns the signal events, all in one place: the termination request, stops, continues, resizes, and how the process waits, stops and dies by them.
 #pragma once
-
-#include <termios.h>
 
 namespace chess::console {
 
-// What the handlers record besides a termination request (which console.h
-// keeps); bits of TakeSignalEvents().
+// A termination signal (INT, TERM, HUP, QUIT) asks the program to end. Safe
+// to call from a signal handler.
+void RequestTermination(int signal_number);
+void ClearTerminationRequest();
+// The signal whose termination was requested, or 0.
+int TerminationSignal();
+
+// What the handlers record besides a termination request; bits of
+// TakeSignalEvents().
 inline constexpr int kEventStop = 1;      // Ctrl-Z: the game is to stop
 inline constexpr int kEventContinue = 2;  // back from a stop: modes and screen to be set again
 inline constexpr int kEventResize = 4;    // the terminal's size may have changed
-
-// The input terminal's modes.
-class TerminalModes {
- public:
-  // Saves the modes of terminal `fd` and sets the game's: non-canonical, the
-  // terminal's echo off, signals from the keyboard on, CR and LF passed as
-  // typed. Returns false (and changes nothing) when fd is not a terminal or
-  // its modes cannot be set.
-  bool Take(int fd);
-  // The game's modes again, after something else set others (a shell, after a stop).
-  void Apply() const;
-  // The modes as Take found them, for a stop; Apply sets the game's again.
-  void Restore() const;
-  // The modes as Take found them, for good; input not read by then is dropped.
-  void Release();
-  bool Taken() const { return taken_; }
-
- private:
-  int fd_ = -1;
-  bool taken_ = false;
-  termios original_{};
-  termios game_{};
-};
 
 // The handlers only record what came (a termination request, a stop, a
 // return from one, a resize); the back end acts on it at its next step, so
@@ -41,7 +23,9 @@ class TerminalModes {
 // Installs the handlers for the termination signals (INT, TERM, HUP, QUIT),
 // Ctrl-Z, SIGCONT and SIGWINCH, ignores SIGPIPE (a closed output then shows
 // as EPIPE) and catches SIGALRM for WriteWatchdog. A termination signal or
-// Ctrl-Z that the parent left ignored stays ignored.
+// Ctrl-Z that the parent left ignored stays ignored. None restarts an
+// interrupted call: a blocked read(), write() or tcsetattr() returns, and
+// its caller looks at the events.
 void InstallSignalHandlers();
 // Puts back every disposition InstallSignalHandlers replaced.
 void RestoreSignalHandlers();
@@ -64,6 +48,11 @@ bool WaitForInputOrSignal(int fd, int timeout_ms = -1);
 // once it is continued (at once when the kernel discards the stop, as for an
 // orphaned process group).
 void StopAsAsked();
+// Stops the process group as the kernel stops a background job that touches
+// its terminal (SIGTTOU), and returns once it is continued. When the stop is
+// discarded (an orphaned job) or SIGTTOU is ignored, waits a second or until
+// a signal comes instead, so that a caller's loop never spins.
+void StopForTerminal();
 
 // Ends the process by `signal_number` with its default action, as a shell
 // expects of a program interrupted by it (SIGQUIT without a core file).

@@ -1,4 +1,4 @@
-// The real-terminal back end: when to show the model, line input, resizes, stops, ways out, the write loop.
+// The terminal back end: when to show the model, line input, resizes, stops and the ways out.
 #include "console/terminal.h"
 
 #include <poll.h>
@@ -16,9 +16,8 @@ namespace chess::console {
 
 namespace {
 
-bool active = false;  // a started back end owns the signals and the terminal's modes
+bool backend_started = false;  // a started back end owns the signals and the terminal's modes
 
-constexpr int kWritePollMilliseconds = 50;
 constexpr int kTooSmallRecheckMilliseconds = 1000;
 
 bool IsRegularFile(int fd) {
@@ -26,49 +25,15 @@ bool IsRegularFile(int fd) {
   return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+std::string Count(int value, const char* unit) {
+  return std::to_string(value) + " " + unit + (value == 1 ? "" : "s");
+}
+
 }  // namespace
 
-WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy) {
-  WriteResult result;
-  const std::int64_t deadline =
-      policy == WritePolicy::kClosing ? MonotonicNanoseconds() + kClosingWaitNanoseconds : 0;
-  const WriteWatchdog watchdog;
-  while (result.written < bytes.size()) {
-    if (policy != WritePolicy::kClosing && TerminationSignal() != 0) {
-      result.outcome = WriteOutcome::kDropped;
-      return result;
-    }
-    if (policy == WritePolicy::kFrame && (PeekSignalEvents() & kEventStop) != 0) {
-      result.outcome = WriteOutcome::kDropped;
-      return result;
-    }
-    int wait_ms = kWritePollMilliseconds;
-    if (policy == WritePolicy::kClosing) {
-      const std::int64_t left = deadline - MonotonicNanoseconds();
-      if (left <= 0) {
-        result.outcome = WriteOutcome::kDropped;
-        return result;
-      }
-      wait_ms = static_cast<int>(std::min<std::int64_t>(kWritePollMilliseconds, left / 1'000'000 + 1));
-    }
-    const ssize_t n = write(fd, bytes.data() + result.written, bytes.size() - result.written);
-    if (n > 0) {
-      result.written += static_cast<std::size_t>(n);
-      continue;
-    }
-    const int error = n < 0 ? errno : EIO;
-    if (error == EINTR) continue;
-    if (error == EAGAIN || error == EWOULDBLOCK) {
-      // Someone made the output non-blocking: wait for room, a while at a time.
-      pollfd room{fd, POLLOUT, 0};
-      poll(&room, 1, wait_ms);
-      continue;
-    }
-    result.outcome = WriteOutcome::kFailed;
-    result.error = error;
-    return result;
-  }
-  return result;
+std::string TooSmallMessage(int columns, int rows) {
+  return "chess: the terminal is " + Count(columns, "column") + " by " + Count(rows, "row") +
+         "; the game needs at least 80 by 20";
 }
 
 TerminalBackend::TerminalBackend(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
@@ -79,6 +44,12 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd) : input_fd_(input_
     size_fd_ = output_fd_;
   else if (isatty(input_fd_) == 1 && !IsRegularFile(output_fd_))
     size_fd_ = input_fd_;
+  // The foreground that counts is that of the terminal keys come from, else
+  // of the one the screen goes to.
+  if (isatty(input_fd_) == 1)
+    job_fd_ = input_fd_;
+  else if (isatty(output_fd_) == 1)
+    job_fd_ = output_fd_;
   QuerySize();
   out_.reserve(16384);
 }
@@ -88,30 +59,33 @@ TerminalBackend::~TerminalBackend() { RestoreTerminal(); }
 // ---- Taking over and giving back the terminal ------------------------------
 
 void TerminalBackend::Start() {
-  if (active) throw std::logic_error("a terminal back end is already started");
+  if (backend_started) throw std::logic_error("a terminal back end is already started");
   QuerySize();
-  if (!renderer_.Fits()) {
-    throw ProgramExit{kExitTerminalTooSmall,
-                      "chess: the terminal is " + std::to_string(renderer_.Columns()) + " columns by " +
-                          std::to_string(renderer_.Rows()) + " rows; the game needs at least 80 by 20"};
-  }
-  active = true;
+  if (!renderer_.Fits())
+    throw ProgramExit{kExitTerminalTooSmall, TooSmallMessage(renderer_.Columns(), renderer_.Rows())};
+  backend_started = true;
   started_ = true;
   InstallSignalHandlers();
-  modes_.Take(input_fd_);  // when the input is a terminal: the line editor reads it
+  // Started in the background (`chess &`), the game waits here, stopped,
+  // until `fg`; a termination meanwhile ends it.
+  AwaitForeground(job_fd_);
+  CheckTermination();
+  QuerySize();
+  // When the input is a terminal, the line editor reads it.
+  edits_lines_ = modes_.Open(input_fd_) && modes_.SetGameModes();
 }
 
 void TerminalBackend::RestoreTerminal() noexcept {
   modes_.Release();
   if (!started_) return;
   RestoreSignalHandlers();
-  active = false;
+  backend_started = false;
   started_ = false;
 }
 
 void TerminalBackend::Finish(const Screen& screen) noexcept {
   try {
-    if (renderer_.EverDrew()) {
+    if (renderer_.EverDrew() && InForeground(job_fd_)) {
       bool closing = TerminationSignal() != 0;
       if (!closing) {
         out_.clear();
@@ -133,24 +107,28 @@ void TerminalBackend::Finish(const Screen& screen) noexcept {
 }
 
 int TerminalBackend::EndProgram(const ProgramExit& exit) noexcept {
-  if (!exit.message.empty()) {
-    // A closed standard error must not end the program by SIGPIPE.
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &previous);
-    try {
-      const std::string line = exit.message + '\n';
-      WriteAll(STDERR_FILENO, line, TerminationSignal() != 0 ? WritePolicy::kClosing : WritePolicy::kMessage);
-    } catch (...) {
-      // No memory for the message: the status still tells.
+  const int signal_number = TerminationSignal();
+  try {
+    std::string line = exit.message;
+    if (line.empty() && signal_number != 0) line = "chess: ended by signal " + std::to_string(signal_number);
+    if (!line.empty()) {
+      // A closed standard error must not end the program by SIGPIPE, nor a
+      // terminal that stops background output end it late.
+      struct sigaction ignore {};
+      struct sigaction previous {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(SIGPIPE, &ignore, &previous);
+      const TtouBlocked blocked;
+      line += '\n';
+      WriteAll(STDERR_FILENO, line, signal_number != 0 ? WritePolicy::kClosing : WritePolicy::kMessage);
+      sigaction(SIGPIPE, &previous, nullptr);
     }
-    sigaction(SIGPIPE, &previous, nullptr);
+  } catch (...) {
+    // No memory for the message: the status still tells.
   }
   const bool had_handlers = started_;
   RestoreTerminal();
-  const int signal_number = TerminationSignal();
   if (had_handlers && signal_number != 0) DieBySignal(signal_number);
   return exit.status;
 }
@@ -175,26 +153,50 @@ void TerminalBackend::HandleEvents() {
     Stop();
     events = (events & ~kEventStop) | kEventContinue | TakeSignalEvents();
   }
-  if ((events & kEventContinue) != 0) modes_.Apply();  // the shell may have set its own
+  if ((events & kEventContinue) != 0) Regain();
   if ((events & (kEventContinue | kEventResize)) != 0) {
     QuerySize();
     renderer_.Invalidate();
   }
 }
 
-// Ctrl-Z: the terminal is given back as it was found, with the short reset,
-// the game stops, and when it goes on it takes the terminal again and has the
-// whole screen drawn anew.
+// Ctrl-Z: keys still waiting in the terminal are kept, the terminal is given
+// back as it was found, with the short reset, and the game stops.
 void TerminalBackend::Stop() {
-  modes_.Restore();
-  if (renderer_.EverDrew()) {
+  DrainInput();
+  modes_.SetFoundModes();
+  if (renderer_.EverDrew() && InForeground(job_fd_)) {
     out_.clear();
     renderer_.ShortReset(out_);
     Send(WritePolicy::kClosing);
   }
   StopAsAsked();
-  modes_.Apply();
   renderer_.Invalidate();
+}
+
+// Continued: once in the foreground (`fg`; after `bg` the game stops again
+// until then) the game takes its modes again and the next frame draws the
+// whole screen. A termination request leaves the terminal alone.
+void TerminalBackend::Regain() {
+  if (!AwaitForeground(job_fd_)) return;
+  if (edits_lines_) modes_.SetGameModes();
+  renderer_.Invalidate();
+}
+
+// Reads what the input terminal holds, without waiting, after what input_
+// holds: keys pasted or typed just before Ctrl-Z are the game's, not the shell's.
+void TerminalBackend::DrainInput() {
+  if (!edits_lines_) return;
+  std::copy(input_.begin() + static_cast<std::ptrdiff_t>(input_begin_),
+            input_.begin() + static_cast<std::ptrdiff_t>(input_end_), input_.begin());
+  input_end_ -= input_begin_;
+  input_begin_ = 0;
+  pollfd ready{input_fd_, POLLIN, 0};
+  while (input_end_ < input_.size() && poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+    const ssize_t n = read(input_fd_, input_.data() + input_end_, input_.size() - input_end_);
+    if (n <= 0) return;
+    input_end_ += static_cast<std::size_t>(n);
+  }
 }
 
 // ---- Frames -------------------------------------------------------------------
@@ -208,17 +210,28 @@ WriteOutcome TerminalBackend::Send(WritePolicy policy) {
   out_.clear();
   if (result.outcome == WriteOutcome::kWritten) return result.outcome;
   renderer_.FrameCut(!whole && result.written > 0);
-  if (result.outcome == WriteOutcome::kFailed && policy == WritePolicy::kFrame) {
-    // The terminal or the pipe's reader went away: end quietly, never retry.
-    const int error = result.error;
-    const bool closed = error == EPIPE || error == EIO || error == ENXIO;
-    throw ProgramExit{kExitOutputClosed,
-                      closed ? std::string() : std::string("chess: cannot write the screen: ") + std::strerror(error)};
-  }
+  // The terminal or the pipe's reader went away: end, never retry.
+  if (result.outcome == WriteOutcome::kFailed && policy == WritePolicy::kFrame) OutputFailed(result.error);
   return result.outcome;
 }
 
+void TerminalBackend::OutputFailed(int error) const {
+  // A hung-up terminal is no longer one to isatty(), but still a device.
+  struct stat output {};
+  const bool device = fstat(output_fd_, &output) == 0 && S_ISCHR(output.st_mode);
+  if (error == EPIPE || ((error == EIO || error == ENXIO) && !device))
+    throw ProgramExit{kExitOutputClosed, "chess: standard output closed"};
+  if (error == EIO || error == ENXIO) throw ProgramExit{kExitOutputClosed, "chess: the terminal hung up"};
+  throw ProgramExit{kExitOutputClosed, std::string("chess: cannot write the screen: ") + std::strerror(error)};
+}
+
+// A game in the background draws nothing: it waits, stopped, for `fg`.
 void TerminalBackend::ShowFrame(const Screen& screen) {
+  if (started_ && !InForeground(job_fd_)) {
+    Regain();
+    QuerySize();
+    if (TerminationSignal() != 0) return;
+  }
   out_.clear();
   renderer_.Frame(screen, out_);
   Send(WritePolicy::kFrame);
@@ -246,12 +259,12 @@ void TerminalBackend::Idle(const Screen& screen) {
 // Before input is used: follows stops and resizes, and while the terminal is
 // too small shows the notice alone and reads nothing until it is large
 // enough again. Returns false at a termination request.
-bool TerminalBackend::Settle(const Screen& screen) {
+bool TerminalBackend::FollowTerminal(const Screen& screen) {
   for (;;) {
     if (TerminationSignal() != 0) return false;
     if (!started_) return true;  // only a started back end follows the terminal
     if (SignalEventsPending()) HandleEvents();
-    if (renderer_.Fits()) return true;
+    if (renderer_.Fits()) return TerminationSignal() == 0;
     ShowFrame(screen);
     // SIGWINCH tells of a resize; the size is also looked at again now and
     // then, for an output terminal that is not the one that sends it.
@@ -271,12 +284,12 @@ TerminalBackend::Input TerminalBackend::ReadSome() {
   }
   // A terminal in the editor's mode never reads as ended (Ctrl-D is a key):
   // no bytes there mean it hung up.
-  if (n == 0 && modes_.Taken()) throw ProgramExit{kExitOutputClosed, ""};
+  if (n == 0 && edits_lines_) throw ProgramExit{kExitOutputClosed, "chess: the terminal hung up"};
   if (n == 0) return Input::kEnd;
   const int error = errno;
   if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK) return Input::kSignal;
   // The terminal hung up without a SIGHUP (or it was ignored): as a closed terminal.
-  if (error == EIO || error == ENXIO) throw ProgramExit{kExitOutputClosed, ""};
+  if (error == EIO || error == ENXIO) throw ProgramExit{kExitOutputClosed, "chess: the terminal hung up"};
   return Input::kEnd;
 }
 
@@ -284,7 +297,7 @@ bool TerminalBackend::ReadLine(Screen& screen, std::string& line) {
   line.clear();
   pacer_.Reset();
   if (TerminationSignal() != 0 || end_of_input_) return false;
-  return modes_.Taken() ? EditLine(screen, line) : PlainLine(screen, line);
+  return edits_lines_ ? EditLine(screen, line) : PlainLine(screen, line);
 }
 
 // Keys typed ahead (during White's search, or pasted) wait in the terminal or
@@ -292,7 +305,7 @@ bool TerminalBackend::ReadLine(Screen& screen, std::string& line) {
 bool TerminalBackend::EditLine(Screen& screen, std::string& line) {
   editor_.Begin(screen);
   for (;;) {
-    if (!Settle(screen)) return false;
+    if (!FollowTerminal(screen)) return false;
     ShowFrame(screen);  // the prompt, then the line as edited so far
     if (input_begin_ == input_end_) {
       if (ReadSome() == Input::kEnd) {
@@ -301,39 +314,41 @@ bool TerminalBackend::EditLine(Screen& screen, std::string& line) {
       }
       continue;
     }
-    while (input_begin_ < input_end_) {
-      switch (editor_.Key(input_[input_begin_++], screen)) {
-        case LineEditor::Outcome::kSubmitted:
-          line = editor_.TakeLine();
-          return true;
-        case LineEditor::Outcome::kEndOfInput:
-          end_of_input_ = true;
-          return false;
-        case LineEditor::Outcome::kRepaint:
-          renderer_.Invalidate();
-          break;
-        case LineEditor::Outcome::kEditing:
-          break;
-      }
-    }
+    if (TakeTypedKeys(screen, line)) return !end_of_input_;
   }
 }
 
+// Edits with the keys read so far; returns true when they ended the line
+// (entered, or the end of input).
+bool TerminalBackend::TakeTypedKeys(Screen& screen, std::string& line) {
+  while (input_begin_ < input_end_) {
+    switch (editor_.Key(input_[input_begin_++], screen)) {
+      case LineEditor::Outcome::kSubmitted:
+        line = editor_.TakeLine();
+        return true;
+      case LineEditor::Outcome::kEndOfInput:
+        end_of_input_ = true;
+        return true;
+      case LineEditor::Outcome::kRepaint:
+        renderer_.Invalidate();
+        break;
+      case LineEditor::Outcome::kEditing:
+        break;
+    }
+  }
+  return false;
+}
+
 // Lines from a pipe or a file: nothing is echoed, the line reaches the
-// screen through the model.
+// screen through the model, and what an earlier line left after the prompt
+// is cleared first.
 bool TerminalBackend::PlainLine(Screen& screen, std::string& line) {
+  ClearInputArea(screen);
   for (;;) {
-    if (!Settle(screen)) return false;
+    if (!FollowTerminal(screen)) return false;
     ShowFrame(screen);
     if (input_begin_ == input_end_) {
-      if (ReadSome() == Input::kEnd) {
-        // A last line without its line end still counts.
-        end_of_input_ = true;
-        if (!splitter_.Finish()) return false;
-        line = splitter_.TakeLine();
-        screen.RecordEcho(line);
-        return true;
-      }
+      if (ReadSome() == Input::kEnd) return EndPlainInput(screen, line);
       continue;
     }
     while (input_begin_ < input_end_) {
@@ -344,6 +359,15 @@ bool TerminalBackend::PlainLine(Screen& screen, std::string& line) {
       }
     }
   }
+}
+
+// A last line without its line end still counts.
+bool TerminalBackend::EndPlainInput(Screen& screen, std::string& line) {
+  end_of_input_ = true;
+  if (!splitter_.EndOfInput()) return false;
+  line = splitter_.TakeLine();
+  screen.RecordEcho(line);
+  return true;
 }
 
 }  // namespace chess::console

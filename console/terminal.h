@@ -1,4 +1,4 @@
-// Owns the real terminal's back end: its descriptors and size, when to present, input bytes, the one write loop.
+// Owns the thin terminal back end: the model shown on a real terminal, lines read from it, its stops, resizes and ways out.
 #pragma once
 
 #include <array>
@@ -7,40 +7,25 @@
 #include <string>
 #include <string_view>
 
+#include "console/backend.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/frames.h"
 #include "console/line_editor.h"
+#include "console/modes.h"
+#include "console/plain_lines.h"
 #include "console/renderer.h"
 #include "console/signals.h"
+#include "console/write_loop.h"
 
 namespace chess::console {
 
 // The fewest Idle calls between two looks at the clock during long work.
 inline constexpr unsigned kIdleCallsPerClockCheck = 256;
-// After a termination request, the longest wait for the closing bytes of the
-// screen, and again for the message on standard error.
-inline constexpr std::int64_t kClosingWaitNanoseconds = 250'000'000;
 
-// How a write goes on when something asks the program to stop or end.
-enum class WritePolicy {
-  kFrame,    // a frame: dropped at a termination request or a stop
-  kMessage,  // the closing message: dropped at a termination request
-  kClosing,  // after a termination request: tried until a short deadline
-};
-enum class WriteOutcome { kWritten, kDropped, kFailed };
-struct WriteResult {
-  WriteOutcome outcome = WriteOutcome::kWritten;
-  int error = 0;  // errno, for kFailed
-  std::size_t written = 0;
-};
-
-// The one write loop: writes all of `bytes` to `fd`, going on after
-// interruptions and partial writes, waiting for room on a non-blocking
-// output. On every pass it looks at the termination flag (and, for a frame,
-// at a pending stop) and at the deadline, so that once a termination is
-// requested no write waits more than kClosingWaitNanoseconds.
-WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy);
+// The text of a terminal too small for the game: "the terminal is 70
+// columns by 18 rows; ...", in the singular for 1.
+std::string TooSmallMessage(int columns, int rows);
 
 class TerminalBackend final : public Backend {
  public:
@@ -52,19 +37,21 @@ class TerminalBackend final : public Backend {
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   // Takes over the terminal: refuses one smaller than 80x20 (throws
-  // ProgramExit kExitTerminalTooSmall), installs the signal handlers and,
-  // when the input is a terminal, sets its modes for the line editor. One
-  // back end at a time may be started.
+  // ProgramExit kExitTerminalTooSmall), installs the signal handlers, waits
+  // (stopped, as a background job) until the game is in the terminal's
+  // foreground, and when the input is a terminal sets its modes for the line
+  // editor. One back end at a time may be started.
   void Start();
   // Shows the last screen, resets colours, shows the cursor and leaves it on
   // column 1 of the game's last row, and gives the input terminal its modes
   // back. After a termination request only the short reset is sent, within
-  // a bounded wait. Writes nothing when nothing was ever shown. Never throws.
+  // a bounded wait; in the background nothing. Writes nothing when nothing
+  // was ever shown. Never throws.
   void Finish(const Screen& screen) noexcept;
-  // The program's last step after Finish: writes the exit's message on
-  // standard error (a closed one changes nothing), puts the signal handlers
-  // back, and dies by the termination signal if one was requested; otherwise
-  // returns the exit's status.
+  // The program's last step after Finish: writes the exit's message (or the
+  // termination's) on standard error, where a closed one changes nothing,
+  // puts the signal handlers back, and dies by the termination signal if one
+  // was requested; otherwise returns the exit's status.
   int EndProgram(const ProgramExit& exit) noexcept;
 
   void Present(const Screen& screen) override;
@@ -76,7 +63,7 @@ class TerminalBackend final : public Backend {
   std::uint64_t Frames() const { return frames_; }  // frames that sent something
   int TerminalRows() const { return renderer_.Rows(); }
   int TerminalColumns() const { return renderer_.Columns(); }
-  bool EditsLines() const { return modes_.Taken(); }  // the line editor reads the input
+  bool EditsLines() const { return edits_lines_; }  // the line editor reads the input
 
  private:
   enum class Input { kBytes, kSignal, kEnd };
@@ -84,19 +71,25 @@ class TerminalBackend final : public Backend {
   void QuerySize();
   void ShowFrame(const Screen& screen);
   WriteOutcome Send(WritePolicy policy);
+  [[noreturn]] void OutputFailed(int error) const;
   void HandleEvents();
   void Stop();
-  bool Settle(const Screen& screen);
+  void Regain();
+  void DrainInput();
+  bool FollowTerminal(const Screen& screen);
   Input ReadSome();
   bool EditLine(Screen& screen, std::string& line);
   bool PlainLine(Screen& screen, std::string& line);
+  bool TakeTypedKeys(Screen& screen, std::string& line);
+  bool EndPlainInput(Screen& screen, std::string& line);
   void RestoreTerminal() noexcept;
 
   int input_fd_;
   int output_fd_;
   int size_fd_ = -1;  // the terminal whose size counts, or -1 (the model's size is taken)
+  int job_fd_ = -1;   // the terminal whose foreground the game needs, or -1
   bool started_ = false;
-  bool finished_ = false;
+  bool edits_lines_ = false;
 
   Renderer renderer_;
   TerminalModes modes_;
@@ -110,7 +103,9 @@ class TerminalBackend final : public Backend {
   std::uint64_t frames_ = 0;
   unsigned idle_calls_ = 0;
 
-  std::array<char, 4096> input_{};  // bytes read but not yet used
+  // Bytes read but not yet used; twice the terminal's own input buffer, so
+  // that what waits there at a stop fits after what is left here.
+  std::array<char, 8192> input_{};
   std::size_t input_begin_ = 0;
   std::size_t input_end_ = 0;
   bool end_of_input_ = false;

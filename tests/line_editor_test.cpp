@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/plain_lines.h"
 
 namespace chess::console {
 namespace {
@@ -187,27 +188,79 @@ TEST(LineEditor, ALongLineScrollsSidewaysWithinTheRow) {
   EXPECT_EQ(editor.TakeLine(), alphabet);
 }
 
-// The entry looks at characters 1 to 3 and the last non-blank one; a line
-// typed or pasted beyond 4 KiB keeps them.
-TEST(LineEditor, KeepsTheStartAndTheLastNonBlankOfALongLine) {
+// The 4 KiB rule, one table for both readers: the entry looks at characters
+// 1 to 3 and the last non-blank one, and a line typed, pasted or piped
+// beyond 4 KiB keeps them.
+struct LongLine {
+  const char* name;
+  std::string bytes;  // without the line end
+  std::string kept;
+};
+std::vector<LongLine> LongLines() {
   const std::string start = "e7e" + std::string(4092, 'x');  // 4095 bytes
+  return {
+      {"4095 bytes", start, start},
+      {"4096 bytes", start + "5", start + "5"},
+      {"the last non-blank after 100 KB, blanks after it",
+       start + std::string(100000, 'y') + "5" + std::string(5000, ' '), start + "5"},
+      {"10,000 leading blanks", std::string(10000, ' ') + "e7e5", std::string(64, ' ') + "e7e5"},
+      {"70 leading blanks, 70 trailing", std::string(70, ' ') + "e7" + std::string(70, ' '),
+       std::string(64, ' ') + "e7" + std::string(70, ' ')},
+  };
+}
+
+TEST(LineRule, TheEditorKeepsTheStartAndTheLastNonBlankOfALongLine) {
+  for (const LongLine& c : LongLines()) {
+    SCOPED_TRACE(c.name);
+    const Typed typed = Type({c.bytes + "\r"});
+    ASSERT_EQ(typed.lines.size(), 1U);
+    EXPECT_LE(typed.lines[0].size(), kMaxLineBytes);
+    EXPECT_EQ(typed.lines[0], c.kept);
+  }
+}
+
+TEST(LineRule, ThePipedReaderKeepsTheStartAndTheLastNonBlankOfALongLine) {
+  for (const LongLine& c : LongLines()) {
+    SCOPED_TRACE(c.name);
+    LineSplitter splitter;
+    bool ended = false;
+    for (char byte : c.bytes + "\n") ended = splitter.Take(byte);
+    ASSERT_TRUE(ended);
+    const std::string line = splitter.TakeLine();
+    EXPECT_LE(line.size(), kMaxLineBytes);
+    EXPECT_EQ(line, c.kept);
+  }
+}
+
+// Within a full line nothing more goes in; at its end the last place changes.
+TEST(LineEditor, AFullLineTakesKeysOnlyAtItsEnd) {
+  const std::string start = "e7e" + std::string(4092, 'x');
+  const Typed typed = Type({start + "5\x01" "zz\x05" "6\r"});
+  ASSERT_EQ(typed.lines.size(), 1U);
+  EXPECT_EQ(typed.lines[0], start + "6");
+}
+
+// ESC [ 4294967299 ~ overflowed the number it was read into and acted as
+// Delete. A sequence the editor does not know does nothing, whatever its
+// numbers, its length or the reads it comes in.
+TEST(LineEditor, UnknownSequencesDoNothingWhateverTheirNumbers) {
   struct Case {
-    std::string keys;
+    const char* name;
+    std::vector<std::string> chunks;
     std::string line;
   };
   const Case cases[] = {
-      {start, start},
-      {start + "5", start + "5"},
-      {start + std::string(100000, 'y') + "5" + std::string(5000, ' '), start + "5"},
-      // Within a full line nothing more goes in; at its end the last place changes.
-      {start + "5\x01" "zz\x05" "6", start + "6"},
-      {std::string(10000, ' ') + "e7e5", std::string(64, ' ') + "e7e5"},
+      {"Delete itself", {"ab\x01\x1b[3~"}, "b"},
+      {"a number past 32 bits", {"ab\x01\x1b[4294967299~"}, "ab"},
+      {"a number past 16 bits", {"ab\x01\x1b[65539~"}, "ab"},
+      {"ten thousand digits, split", {"ab\x01\x1b[", std::string(5000, '9'), std::string(5000, '3') + "~x"}, "xab"},
+      {"a thousand parameters", {"ab\x01\x1b[" + std::string(2000, ';') + "3~x"}, "xab"},
   };
   for (const Case& c : cases) {
-    const Typed typed = Type({c.keys + "\r"});
-    ASSERT_EQ(typed.lines.size(), 1U);
-    EXPECT_EQ(typed.lines[0].size(), c.line.size());
-    EXPECT_EQ(typed.lines[0], c.line);
+    SCOPED_TRACE(c.name);
+    const Typed typed = Type(c.chunks);
+    EXPECT_EQ(typed.line, c.line);
+    EXPECT_EQ(typed.row, Row(c.line));
   }
 }
 
@@ -236,6 +289,7 @@ TEST(LineSplitter, SplitsLinesAndKeepsBytesAsTheyCome) {
       {"a\rb\r\r\n", {"a\rb\r"}},
       {std::string("e\0" "7\x01\xff\n", 6), {std::string("e\0" "7\x01\xff", 5)}},
       {"  e7 e5\t\n", {"  e7 e5\t"}},
+      // Tabs are blanks to the 4 KiB rule (the editor takes no Tab).
       {std::string(70, '\t') + "e7" + std::string(70, ' ') + "\n", {std::string(64, '\t') + "e7" + std::string(70, ' ')}},
   };
   for (const Case& c : cases) {
@@ -244,7 +298,7 @@ TEST(LineSplitter, SplitsLinesAndKeepsBytesAsTheyCome) {
     Lines lines;
     for (char byte : c.input)
       if (splitter.Take(byte)) lines.push_back(splitter.TakeLine());
-    if (splitter.Finish()) lines.push_back(splitter.TakeLine());
+    if (splitter.EndOfInput()) lines.push_back(splitter.TakeLine());
     EXPECT_EQ(lines, c.lines);
   }
 }

@@ -46,6 +46,8 @@ struct Options {
   bool stdout_stalled = false;   // standard output a full non-blocking pipe
   // Runs the game three times in a loop of `bash -c`, as a script would.
   bool shell_loop = false;
+  bool ignore_hup = false;     // the game starts with SIGHUP ignored, as under nohup
+  bool stderr_to_file = false;  // standard error into a file, read by StandardError()
 };
 
 // The shell: starts the game as the terminal's foreground job; reports on
@@ -115,6 +117,12 @@ class Game {
       }
     }
     if (options.job_control && (pipe(report) != 0 || pipe(control) != 0)) ADD_FAILURE() << "pipe";
+    if (options.stderr_to_file) {
+      char name[] = "/tmp/chess-stderr-XXXXXX";
+      stderr_fd_ = mkstemp(name);
+      if (stderr_fd_ < 0) ADD_FAILURE() << "mkstemp";
+      unlink(name);
+    }
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options.rows);
     size.ws_col = static_cast<unsigned short>(options.columns);
@@ -135,6 +143,11 @@ class Game {
         close(null);
       }
       if (options.stderr_closed) dup2(err_pipe[1], STDERR_FILENO);
+      if (options.stderr_to_file) {
+        dup2(stderr_fd_, STDERR_FILENO);
+        close(stderr_fd_);
+      }
+      if (options.ignore_hup) signal(SIGHUP, SIG_IGN);
       for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], report[0], control[1], err_pipe[1]})
         if (fd >= 0) close(fd);
       if (options.job_control) RunJobShell(report[1], control[0], options.ignore_tstp);
@@ -169,7 +182,7 @@ class Game {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {master_, stdout_fd_, report_fd_, control_fd_, stalled_fd_})
+    for (int fd : {master_, stdout_fd_, report_fd_, control_fd_, stalled_fd_, stderr_fd_})
       if (fd >= 0) close(fd);
   }
   Game(const Game&) = delete;
@@ -185,6 +198,40 @@ class Game {
     EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
   void Continue() { EXPECT_EQ(write(control_fd_, "c", 1), 1); }
+
+  // What the game wrote on standard error (with stderr_to_file).
+  std::string StandardError() const {
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    for (off_t at = 0; (n = pread(stderr_fd_, buffer, sizeof buffer, at)) > 0; at += n)
+      text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+  }
+  // The terminal's window closes: the game's side of it hangs up.
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+  // The reader of the game's standard output pipe goes away.
+  void CloseOutputPipe() {
+    close(stdout_fd_);
+    stdout_fd_ = -1;
+    screen_fd_ = -1;
+  }
+  // The terminal's output is suspended as by XOFF, whatever the game's modes.
+  void SuspendOutput() {
+    const int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
+    EXPECT_EQ(tcflow(slave, TCOOFF), 0);
+    close(slave);
+  }
+  // The modes of the game's terminal now.
+  termios Modes() const {
+    termios modes{};
+    EXPECT_EQ(tcgetattr(master_, &modes), 0);
+    return modes;
+  }
 
   // The window takes a new size: the kernel tells the game with SIGWINCH.
   void Resize(int rows, int columns) {
@@ -283,6 +330,7 @@ class Game {
   bool reaped_ = false;
   bool signaled_ = false;
   int stalled_fd_ = -1;
+  int stderr_fd_ = -1;
   int master_ = -1;
   int stdout_fd_ = -1;
   int screen_fd_ = -1;
@@ -661,10 +709,10 @@ TEST(PtyEditor, OutputThroughAPipeGetsNoEchoFromTheTerminal) {
 // Now it ends it within a second, by that signal.
 TEST(PtyWaysOut, SigtermEndsTheGameWhileItsOutputIsStalled) {
   {
-    SCOPED_TRACE("a terminal stopped with Ctrl-S");
+    SCOPED_TRACE("a terminal whose output is suspended");
     Game game({});
     ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
-    game.Type("\x13");  // XOFF: the terminal takes no more output
+    game.SuspendOutput();  // as XOFF would, had the game left flow control on
     game.Watch(50ms);
     game.Type("e7e5\r");  // a frame, then White's reply: both stall
     game.Watch(200ms);
@@ -749,6 +797,88 @@ TEST(PtyWaysOut, AnInheritedIgnoredCtrlZStaysIgnored) {
   ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
   game.Type("\x04");
   EXPECT_EQ(game.WaitForExit(), 2);
+}
+
+// ---- Flow control, piped input and the reasons for an end -----------------------
+
+// Ctrl-S froze the game until Ctrl-Q: the terminal's flow control was left on.
+// Now both are keys that do nothing, and the modes are put back at the end.
+TEST(PtyGame, CtrlSAndCtrlQAreKeysThatDoNothing) {
+  Game game({});
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  const termios during = game.Modes();
+  EXPECT_EQ(during.c_iflag & IXON, 0U) << "flow control left on";
+  EXPECT_NE(during.c_lflag & NOFLSH, 0U) << "a signal key would drop type-ahead";
+  game.Type("\x13");
+  game.Type("e7e5\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }, 3s))
+      << "White's reply did not arrive after Ctrl-S";
+  game.Type("\x11" "d7");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("d7"); })) << vt.RowText(19);
+  game.Type("\x15\x04");
+  EXPECT_EQ(game.WaitForExit(), 2);
+}
+
+// With the input a pipe, a refused line stayed after the prompt and the next
+// one was written over it ("e7zzzzzzzz"). Now the prompt stands alone.
+TEST(PtyGame, PipedInputLeavesThePromptAloneAfterARefusedLine) {
+  const std::string cases[] = {
+      "zzzzzzzzzz\n",
+      "zzzzzzzzzz\ne7\n",
+      std::string(200, 'z') + "\ne7\ne2e4\n",
+  };
+  for (const std::string& input : cases) {
+    SCOPED_TRACE(input);
+    Options options;
+    options.stdin_pipe = true;
+    options.stdout_pipe = true;
+    options.stdin_bytes = input;
+    Game game(options);
+    EXPECT_EQ(game.WaitForExit(), 2);
+    EXPECT_EQ(game.Screen().RowText(19), PromptRow(""));
+    EXPECT_EQ(game.Screen().Text(16, 1, 8), " 1 .G1F3");
+  }
+}
+
+// A closed output pipe and a hang-up ended the game with an empty standard
+// error. Every end without a result line now says why, in one line.
+TEST(PtyWaysOut, EveryEndWithoutAResultLineSaysWhy) {
+  {
+    SCOPED_TRACE("the output pipe's reader went away");
+    Options options;
+    options.stdout_pipe = true;
+    options.stderr_to_file = true;
+    Game game(options);
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    game.CloseOutputPipe();
+    game.Type("e7e5\r");
+    EXPECT_EQ(game.WaitForExit(), 4);
+    EXPECT_EQ(game.StandardError(), "chess: standard output closed\n");
+  }
+  {
+    SCOPED_TRACE("a hang-up with SIGHUP ignored");
+    Options options;
+    options.ignore_hup = true;
+    options.stderr_to_file = true;
+    Game game(options);
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    game.HangUp();
+    EXPECT_EQ(game.WaitForExit(3s, false), 4);
+    EXPECT_EQ(game.StandardError(), "chess: the terminal hung up\n");
+  }
+  {
+    SCOPED_TRACE("a hang-up");
+    Options options;
+    options.stderr_to_file = true;
+    Game game(options);
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    game.HangUp();
+    EXPECT_EQ(game.WaitForExit(3s, false), 128 + SIGHUP);
+    // The read that fails and the SIGHUP come in either order.
+    EXPECT_THAT(game.StandardError(),
+                ::testing::AnyOf("chess: the terminal hung up\n", "chess: ended by signal 1\n"));
+  }
 }
 
 }  // namespace

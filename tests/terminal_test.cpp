@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -195,7 +196,8 @@ TEST(TerminalOutputDeathTest, ClosedOutputEndsWithStatusFour) {
     try {
       terminal.Present(screen);
     } catch (const ProgramExit& exit) {
-      status = exit.message.empty() ? exit.status : 98;
+      status = exit.status;
+      std::fprintf(stderr, "%s\n", exit.message.c_str());  // the reason, for the death test to match
     }
     terminal.Finish(screen);  // must neither throw nor hang
     _exit(status);
@@ -205,14 +207,16 @@ TEST(TerminalOutputDeathTest, ClosedOutputEndsWithStatusFour) {
     Pipe out;
     close(out.read_end);
     out.read_end = -1;
-    EXPECT_EXIT(present_and_exit(-1, out.write_end), ::testing::ExitedWithCode(kExitOutputClosed), "");
+    EXPECT_EXIT(present_and_exit(-1, out.write_end), ::testing::ExitedWithCode(kExitOutputClosed),
+                "^chess: standard output closed\n$");
   }
   {
     SCOPED_TRACE("terminal hung up (EIO)");
     Pty pty(25, 80);
     close(pty.master);
     pty.master = -1;
-    EXPECT_EXIT(present_and_exit(-1, pty.slave), ::testing::ExitedWithCode(kExitOutputClosed), "");
+    EXPECT_EXIT(present_and_exit(-1, pty.slave), ::testing::ExitedWithCode(kExitOutputClosed),
+                "^chess: the terminal hung up\n$");
   }
 }
 
@@ -259,14 +263,18 @@ TEST(TerminalStart, RefusesATerminalSmallerThanTheGame) {
   struct Case {
     int rows;
     int columns;
-    bool fits;
+    const char* size;  // as the message gives it, or nullptr when the game fits
   };
-  for (const Case c : {Case{20, 70, false}, Case{19, 80, false}, Case{20, 80, true}, Case{24, 80, true},
-                       Case{50, 200, true}}) {
+  const Case cases[] = {
+      {20, 70, "70 columns by 20 rows"}, {19, 80, "80 columns by 19 rows"}, {1, 1, "1 column by 1 row"},
+      {1, 79, "79 columns by 1 row"},    {24, 1, "1 column by 24 rows"},    {20, 80, nullptr},
+      {24, 80, nullptr},                 {50, 200, nullptr},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     Pty pty(c.rows, c.columns);
     TerminalBackend terminal(pty.slave, pty.slave);
-    if (c.fits) {
+    if (c.size == nullptr) {
       EXPECT_NO_THROW(terminal.Start());
       terminal.Finish(Screen{});
       continue;
@@ -276,8 +284,7 @@ TEST(TerminalStart, RefusesATerminalSmallerThanTheGame) {
       ADD_FAILURE() << "no exit";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, kExitTerminalTooSmall);
-      EXPECT_EQ(exit.message, "chess: the terminal is " + std::to_string(c.columns) + " columns by " +
-                                  std::to_string(c.rows) + " rows; the game needs at least 80 by 20");
+      EXPECT_EQ(exit.message, std::string("chess: the terminal is ") + c.size + "; the game needs at least 80 by 20");
     }
     EXPECT_EQ(Drain(pty.master, 20), "");  // the user's screen is left alone
   }
@@ -286,28 +293,42 @@ TEST(TerminalStart, RefusesATerminalSmallerThanTheGame) {
 // The line editor's modes: no canonical mode, no echo, keyboard signals on,
 // CR passed as typed; given back as they were found.
 TEST(TerminalStart, InputTerminalGetsTheEditorsModesAndIsRestored) {
-  Pty pty(25, 80);
-  termios before{};
-  tcgetattr(pty.slave, &before);
-  before.c_lflag |= ICANON | ECHO | ECHOE | IEXTEN;
-  before.c_iflag |= ICRNL;
-  tcsetattr(pty.slave, TCSANOW, &before);
-  tcgetattr(pty.slave, &before);
-  {
-    TerminalBackend terminal(pty.slave, pty.slave);
-    terminal.Start();
-    EXPECT_TRUE(terminal.EditsLines());
-    termios during{};
-    tcgetattr(pty.slave, &during);
-    EXPECT_EQ(during.c_lflag & (ICANON | ECHO | IEXTEN), 0U);
-    EXPECT_NE(during.c_lflag & ISIG, 0U);
-    EXPECT_EQ(during.c_iflag & ICRNL, 0U);
-    terminal.Finish(Screen{});
+  // Flow control and the flush on a signal key as a terminal starts, and the
+  // other way round, as a user may have set them: both given back as found.
+  struct Case {
+    const char* name;
+    tcflag_t iflag_on, iflag_off, lflag_on, lflag_off;
+  };
+  const Case cases[] = {
+      {"flow control on, flush on signal keys", IXON | ICRNL, 0, ICANON | ECHO | ECHOE | IEXTEN, NOFLSH},
+      {"flow control off, no flush", ICRNL, IXON, ICANON | ECHO | ECHOE | IEXTEN | NOFLSH, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty(25, 80);
+    termios before{};
+    tcgetattr(pty.slave, &before);
+    before.c_iflag = (before.c_iflag | c.iflag_on) & ~c.iflag_off;
+    before.c_lflag = (before.c_lflag | c.lflag_on) & ~c.lflag_off;
+    tcsetattr(pty.slave, TCSANOW, &before);
+    tcgetattr(pty.slave, &before);
+    {
+      TerminalBackend terminal(pty.slave, pty.slave);
+      terminal.Start();
+      EXPECT_TRUE(terminal.EditsLines());
+      termios during{};
+      tcgetattr(pty.slave, &during);
+      EXPECT_EQ(during.c_lflag & (ICANON | ECHO | IEXTEN), 0U);
+      EXPECT_NE(during.c_lflag & ISIG, 0U);
+      EXPECT_NE(during.c_lflag & NOFLSH, 0U);  // Ctrl-C, Ctrl-Z and Ctrl-\ keep type-ahead
+      EXPECT_EQ(during.c_iflag & (ICRNL | IXON), 0U);  // Ctrl-S and Ctrl-Q are plain keys
+      terminal.Finish(Screen{});
+    }
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
   }
-  termios after{};
-  tcgetattr(pty.slave, &after);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
 // Lines typed ahead past the end of the game went on to the shell.

@@ -1,0 +1,162 @@
+// Key decoding: bytes to keys, escape sequences consumed whole.
+#include "console/keys.h"
+
+#include <string_view>
+
+namespace chess::console {
+
+namespace {
+
+constexpr unsigned char kEscapeByte = 0x1b;
+
+bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+
+Key Named(KeyName name) { return Key{name, 0}; }
+
+// The final byte of a cursor key, the same after CSI and after SS3.
+Key CursorKey(unsigned char final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return Named(KeyName::kUp);
+    case 'B':
+      return Named(KeyName::kDown);
+    case 'C':
+      return Named(KeyName::kRight);
+    case 'D':
+      return Named(KeyName::kLeft);
+    case 'H':
+      return Named(KeyName::kHome);
+    case 'F':
+      return Named(KeyName::kEnd);
+    default:
+      return Key{};
+  }
+}
+
+// The keys sent as "ESC [ number ~" that the editor knows; any other number
+// (Insert, Page Up/Down, function keys, paste markers) is no key.
+Key TildeKey(unsigned number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return Named(KeyName::kHome);
+    case 4:
+    case 8:
+      return Named(KeyName::kEnd);
+    case 3:
+      return Named(KeyName::kDelete);
+    default:
+      return Key{};
+  }
+}
+
+// The keypad's keys in the terminal's application mode, SS3 'j' to 'y'.
+constexpr std::string_view kApplicationKeypad = "*+,-./0123456789";
+
+}  // namespace
+
+Key KeyDecoder::Decode(unsigned char byte) {
+  const bool second_half_of_crlf = after_cr_ && byte == '\n';
+  after_cr_ = false;
+  if (second_half_of_crlf) return Key{};
+  switch (state_) {
+    case State::kGround:
+      return Ground(byte);
+    case State::kEscape:
+      return Escape(byte);
+    case State::kCsi:
+      return Csi(byte);
+    case State::kCsiLinux:  // the Linux console's F1 to F5: ESC [ [ and one byte
+      state_ = State::kGround;
+      return IsControl(byte) ? Ground(byte) : Key{};
+    case State::kSs3:
+      return Ss3(byte);
+  }
+  return Key{};
+}
+
+Key KeyDecoder::Ground(unsigned char byte) {
+  if (byte == kEscapeByte) {
+    state_ = State::kEscape;
+    return Key{};
+  }
+  if (byte == '\r') after_cr_ = true;
+  if (IsControl(byte)) return Key{KeyName::kControl, static_cast<char>(byte)};
+  if (byte > 0x7e) return Key{};  // bytes outside ASCII are ignored
+  return Key{KeyName::kCharacter, static_cast<char>(byte)};
+}
+
+// After ESC: a CSI, an SS3, or an Alt combination, which does nothing; a
+// control key after ESC acts as itself.
+Key KeyDecoder::Escape(unsigned char byte) {
+  if (byte == kEscapeByte) return Key{};  // Alt and a key that sends a sequence
+  if (byte == '[') {
+    StartCsi();
+    return Key{};
+  }
+  if (byte == 'O') {
+    state_ = State::kSs3;
+    return Key{};
+  }
+  state_ = State::kGround;
+  return IsControl(byte) ? Ground(byte) : Key{};
+}
+
+void KeyDecoder::StartCsi() {
+  state_ = State::kCsi;
+  first_parameter_ = 0;
+  in_first_parameter_ = true;
+  csi_started_ = false;
+  csi_plain_ = true;
+}
+
+// The first parameter is read as a number clamped at kCsiParameterLimit; the
+// others are passed over, however many and however long.
+Key KeyDecoder::Csi(unsigned char byte) {
+  if (!csi_started_ && byte == '[') {
+    state_ = State::kCsiLinux;
+    return Key{};
+  }
+  csi_started_ = true;
+  if (byte >= '0' && byte <= '9') {
+    if (in_first_parameter_) {
+      const unsigned value = first_parameter_ * 10U + (byte - '0');
+      first_parameter_ = static_cast<std::uint16_t>(value < kCsiParameterLimit ? value : kCsiParameterLimit);
+    }
+    return Key{};
+  }
+  if (byte >= 0x3a && byte <= 0x3f) {  // separators; '<' to '?' mark a private sequence
+    if (byte >= 0x3c) csi_plain_ = false;
+    in_first_parameter_ = false;
+    return Key{};
+  }
+  if (byte >= 0x20 && byte <= 0x2f) {  // intermediate bytes: no key the editor knows
+    csi_plain_ = false;
+    return Key{};
+  }
+  state_ = State::kGround;
+  if (byte >= 0x40 && byte <= 0x7e) return CsiKey(byte);
+  // Anything else breaks the sequence off: ESC starts a new one, a control
+  // key acts as itself, other bytes are dropped.
+  return byte == kEscapeByte || byte < 0x20 ? Ground(byte) : Key{};
+}
+
+// Cursor keys as xterm, VT220 and the Linux console send them; modifiers (as
+// in ESC [ 1 ; 5 C) are ignored.
+Key KeyDecoder::CsiKey(unsigned char final_byte) const {
+  if (!csi_plain_) return Key{};
+  if (final_byte == '~') return TildeKey(first_parameter_);
+  return CursorKey(final_byte);
+}
+
+// Cursor keys in the terminal's application mode, the keypad's Enter, and
+// its digits and signs; F1 to F4 and the rest do nothing.
+Key KeyDecoder::Ss3(unsigned char byte) {
+  state_ = State::kGround;
+  if (IsControl(byte)) return Ground(byte);
+  if (byte == 'M') return Named(KeyName::kEnter);
+  if (byte >= 'j' && byte <= 'y') return Key{KeyName::kCharacter, kApplicationKeypad[byte - 'j']};
+  return CursorKey(byte);
+}
+
+}  // namespace chess::console

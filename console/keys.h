@@ -1,0 +1,62 @@
+// Owns key decoding: bytes as a terminal sends them in, one key out per finished key sequence.
+#pragma once
+
+#include <cstdint>
+
+namespace chess::console {
+
+// What a key is, once its bytes are read. Keys the editor has no use for
+// (function keys, Alt combinations, paste markers) decode to kNone.
+enum class KeyName : unsigned char {
+  kNone,       // no key yet, or one that does nothing
+  kCharacter,  // a printable ASCII character, in Key::byte
+  kControl,    // a control byte (0x00 to 0x1f, or 0x7f), in Key::byte
+  kUp,
+  kDown,
+  kRight,
+  kLeft,
+  kHome,
+  kEnd,
+  kDelete,
+  kEnter,      // the keypad's Enter
+};
+
+struct Key {
+  KeyName name = KeyName::kNone;
+  char byte = 0;  // for kCharacter and kControl
+  bool operator==(const Key&) const = default;
+};
+
+// The largest value a CSI parameter is read as: digits beyond it leave it
+// there, so that no sequence can overflow, and no key has such a number.
+inline constexpr std::uint16_t kCsiParameterLimit = 9999;
+
+// Turns bytes into keys. Escape sequences are consumed whole, whatever their
+// length, and may be split across reads: CSI (ESC [, parameter and
+// intermediate bytes, a final byte), SS3 (ESC O and one byte), the Linux
+// console's F1 to F5 (ESC [ [ and one byte), bracketed-paste markers (the text
+// between them comes as typed keys) and Alt combinations (ESC and one byte).
+// A '\n' right after a '\r' is the same line end and gives no key.
+class KeyDecoder {
+ public:
+  Key Decode(unsigned char byte);
+
+ private:
+  enum class State : unsigned char { kGround, kEscape, kCsi, kCsiLinux, kSs3 };
+
+  Key Ground(unsigned char byte);
+  Key Escape(unsigned char byte);
+  Key Csi(unsigned char byte);
+  Key Ss3(unsigned char byte);
+  Key CsiKey(unsigned char final_byte) const;
+  void StartCsi();
+
+  State state_ = State::kGround;
+  std::uint16_t first_parameter_ = 0;  // the CSI's first number, at most kCsiParameterLimit
+  bool in_first_parameter_ = true;     // no ';' or ':' read yet
+  bool csi_started_ = false;           // a byte after "ESC [" was read
+  bool csi_plain_ = true;              // no private marker or intermediate byte
+  bool after_cr_ = false;
+};
+
+}  // namespace chess::console

@@ -1,0 +1,95 @@
+// The terminal's modes, taken only in the foreground and given back as they were found.
+#include "console/modes.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/signals.h"
+
+namespace chess::console {
+
+namespace {
+
+// The game's modes made from those found.
+termios GameModes(const termios& found) {
+  termios game = found;
+  game.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  game.c_lflag |= ISIG | NOFLSH;
+  game.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+  game.c_cc[VMIN] = 1;
+  game.c_cc[VTIME] = 0;
+  return game;
+}
+
+// tcsetattr, again while a signal interrupts it (a stop and its continue
+// among them); false on any other failure. With SIGTTOU free to stop the
+// process, no retry once a termination is asked for: in the background it
+// could stop the process once more.
+bool SetModes(int fd, const termios& modes, bool ttou_blocked = false) {
+  for (;;) {
+    if (tcsetattr(fd, TCSANOW, &modes) == 0) return true;
+    if (errno != EINTR || (!ttou_blocked && TerminationSignal() != 0)) return false;
+  }
+}
+
+}  // namespace
+
+TtouBlocked::TtouBlocked() {
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &previous_);
+}
+
+TtouBlocked::~TtouBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+bool InForeground(int fd) {
+  if (fd < 0) return true;
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+bool AwaitForeground(int fd) {
+  while (TerminationSignal() == 0 && !InForeground(fd)) StopForTerminal();
+  return TerminationSignal() == 0;
+}
+
+bool TerminalModes::Open(int fd) {
+  if (isatty(fd) != 1) return false;
+  fd_ = fd;
+  return true;
+}
+
+bool TerminalModes::SetGameModes() {
+  if (fd_ < 0 || !InForeground(fd_)) return false;
+  if (!applied_) {
+    // The modes as they are now: a shell or the user may have changed them
+    // while the game was stopped.
+    termios found{};
+    if (tcgetattr(fd_, &found) != 0) return false;
+    found_ = found;
+    game_ = GameModes(found);
+  }
+  applied_ = SetModes(fd_, game_);
+  return applied_;
+}
+
+void TerminalModes::SetFoundModes() {
+  if (!applied_ || !InForeground(fd_)) return;
+  if (SetModes(fd_, found_)) applied_ = false;
+}
+
+void TerminalModes::Release() {
+  if (!applied_) return;
+  // Keys typed ahead for the game and never read are dropped, so that lines
+  // pasted past the end of the game do not run as the shell's commands.
+  if (InForeground(fd_)) tcflush(fd_, TCIFLUSH);
+  const TtouBlocked blocked;
+  SetModes(fd_, found_, true);
+  applied_ = false;
+}
+
+}  // namespace chess::console

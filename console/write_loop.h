@@ -1,0 +1,34 @@
+// Owns the one write loop: all bytes out to a descriptor, never blocking for long once the program is to end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace chess::console {
+
+// After a termination request, the longest wait for the closing bytes of the
+// screen, and again for the message on standard error.
+inline constexpr std::int64_t kClosingWaitNanoseconds = 250'000'000;
+
+// How a write goes on when something asks the program to stop or end.
+enum class WritePolicy {
+  kFrame,    // a frame: dropped at a termination request or a stop
+  kMessage,  // the closing message: dropped at a termination request
+  kClosing,  // after a termination request: tried until a short deadline
+};
+enum class WriteOutcome { kWritten, kDropped, kFailed };
+struct WriteResult {
+  WriteOutcome outcome = WriteOutcome::kWritten;
+  int error = 0;  // errno, for kFailed
+  std::size_t written = 0;
+};
+
+// Writes all of `bytes` to `fd`, going on after interruptions and partial
+// writes, waiting for room on a non-blocking output. On every pass it looks
+// at the termination flag (and, for a frame, at a pending stop) and at the
+// deadline, so that once a termination is requested no write waits more
+// than kClosingWaitNanoseconds.
+WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy);
+
+}  // namespace chess::console

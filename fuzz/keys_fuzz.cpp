@@ -1,0 +1,100 @@
+// libFuzzer target for key decoding and line editing. The input's first byte
+// sets the size of the reads the rest comes in; the bytes are typed at the
+// prompt through the line editor and also read as plain lines from a pipe.
+// Whatever the bytes and wherever the reads split them: no undefined
+// behaviour (the target is built with ASan and UBSan), no line beyond the
+// 4 KiB rule, and row 19 always shows the prompt followed by a window of the
+// line with the cursor inside it. A broken invariant stops the run with
+// __builtin_trap.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "console/line_editor.h"
+#include "console/line_limit.h"
+#include "console/plain_lines.h"
+#include "console/screen.h"
+
+namespace {
+
+using namespace chess::console;
+
+#define FUZZ_CHECK(condition)                                      \
+  do {                                                             \
+    if (!(condition)) {                                            \
+      std::fprintf(stderr, "keys_fuzz: failed: %s\n", #condition); \
+      __builtin_trap();                                            \
+    }                                                              \
+  } while (0)
+
+constexpr std::string_view kPrompt = "Black's Move (coordinate notation)? ";
+constexpr int kRow = 19;
+constexpr int kInputColumn = static_cast<int>(kPrompt.size()) + 1;
+
+// The prompt on row 19 over whatever was there, as the game writes it.
+void WritePrompt(Screen& screen) {
+  screen.Locate(kRow, 1);
+  screen.SetColour(3);
+  screen.Print(kPrompt);
+}
+
+// Row 19: the prompt, then the part of the line that starts where the
+// cursor's place says, blanks after it; the cursor within the window.
+void CheckRow(const Screen& screen, const LineEditor& editor) {
+  const std::string& line = editor.Line();
+  FUZZ_CHECK(line.size() <= kMaxLineBytes);
+  FUZZ_CHECK(editor.Cursor() <= line.size());
+  FUZZ_CHECK(screen.CursorRow() == kRow);
+  const int column = screen.CursorColumn();
+  FUZZ_CHECK(column >= kInputColumn && column <= kColumns);
+  FUZZ_CHECK(screen.Text(kRow, 1, static_cast<int>(kPrompt.size())) == kPrompt);
+  const std::size_t before = static_cast<std::size_t>(column - kInputColumn);
+  FUZZ_CHECK(before <= editor.Cursor());
+  const std::size_t first = editor.Cursor() - before;  // the first character shown
+  const auto width = static_cast<std::size_t>(kColumns - kInputColumn + 1);
+  std::string window = line.substr(first, width);
+  window.resize(width, ' ');
+  FUZZ_CHECK(screen.Text(kRow, kInputColumn, static_cast<int>(width)) == window);
+  for (char ch : line) FUZZ_CHECK(ch >= 0x20 && ch <= 0x7e);  // only printable keys go in
+}
+
+void TypeAtThePrompt(std::string_view bytes, std::size_t read_size) {
+  Screen screen;
+  LineEditor editor;
+  WritePrompt(screen);
+  editor.Begin(screen);
+  for (std::size_t at = 0; at < bytes.size(); at += read_size) {
+    for (char byte : bytes.substr(at, read_size)) {
+      const LineEditor::Outcome outcome = editor.Key(byte, screen);
+      if (outcome == LineEditor::Outcome::kSubmitted) {
+        FUZZ_CHECK(editor.TakeLine().size() <= kMaxLineBytes);
+        FUZZ_CHECK(screen.CursorRow() == kRow + 1 && screen.CursorColumn() == 1);
+        WritePrompt(screen);
+        editor.Begin(screen);
+      } else if (outcome == LineEditor::Outcome::kEndOfInput) {
+        FUZZ_CHECK(editor.Line().empty());
+      }
+    }
+    CheckRow(screen, editor);  // what a frame after this read would show
+  }
+}
+
+void ReadFromAPipe(std::string_view bytes) {
+  LineSplitter splitter;
+  for (char byte : bytes)
+    if (splitter.Take(byte)) FUZZ_CHECK(splitter.TakeLine().size() <= kMaxLineBytes);
+  if (splitter.EndOfInput()) FUZZ_CHECK(splitter.TakeLine().size() <= kMaxLineBytes);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t read_size = 1 + data[0] % 64;
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  TypeAtThePrompt(bytes, read_size);
+  ReadFromAPipe(bytes);
+  return 0;
+}

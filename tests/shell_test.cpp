@@ -1,0 +1,243 @@
+// The real program under a real interactive bash on a pseudo-terminal, as a
+// user runs it: started in the background then brought back with `fg`,
+// stopped with Ctrl-Z and killed from the shell, keys pasted just before
+// Ctrl-Z, and the terminal's modes after each end equal to those before.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/vt.h"
+
+namespace {
+
+using chess::testing::VtScreen;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPrompt = "Black's Move (coordinate notation)? ";
+
+std::string PromptRow(const std::string& typed) {
+  std::string row = std::string(kPrompt) + typed;
+  row.resize(80, ' ');
+  return row;
+}
+
+// An interactive bash on an 80x25 pseudo-terminal, with job control.
+class Shell {
+ public:
+  Shell() : vt_(25, 80) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      const char* env[] = {"PS1=$ ", "TERM=dumb", "PATH=/usr/bin:/bin", "HOME=/tmp", nullptr};
+      execle("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr), env);
+      _exit(127);
+    }
+    EXPECT_GT(pid_, 0) << "forkpty";
+    EXPECT_TRUE(WaitFor([&] { return bytes_.find("$ ") != std::string::npos; })) << "no shell prompt";
+  }
+  ~Shell() {
+    if (::testing::Test::HasFailure()) std::fprintf(stderr, "what the terminal got:\n%s\n", bytes_.c_str());
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  void Type(const std::string& keys) {
+    EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // Waits for the shell's prompt, types `command` (may be empty), then has the shell print `name=` and
+  // the value of `value` (a shell word such as $?), and returns that value.
+  // The line as echoed holds `name""=`, so only the printed value matches.
+  // Waits for the shell's prompt and types a command line.
+  void AtPrompt(const std::string& command) {
+    WaitFor([&] { return bytes_.ends_with("$ "); });
+    Type(command + "\n");
+  }
+  std::string Run(const std::string& command, const std::string& name, const std::string& value,
+                  std::chrono::milliseconds timeout = 5s) {
+    // Keys typed while the game still runs would be the game's (and dropped
+    // at its end): the shell's prompt comes first.
+    const std::size_t from = bytes_.size();
+    AtPrompt(command + (command.empty() ? "" : "; ") + "echo \"" + name + "\"\"=" + value + "\"");
+    const std::string key = name + "=";
+    std::string found = "(nothing)";
+    WaitFor(
+        [&] {
+          const std::size_t at = bytes_.find(key, from);
+          if (at == std::string::npos) return false;
+          const std::size_t end = bytes_.find_first_of("\r\n", at);
+          if (end == std::string::npos) return false;
+          found = bytes_.substr(at + key.size(), end - at - key.size());
+          return true;
+        },
+        timeout);
+    return found;
+  }
+  bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      Pump(20);
+    }
+    return true;
+  }
+  void Watch(std::chrono::milliseconds time) {
+    const auto end = Clock::now() + time;
+    while (Clock::now() < end) Pump(10);
+  }
+  bool PromptShown() const { return vt_.RowText(19).starts_with(kPrompt) && vt_.CursorRow() == 19; }
+  bool Says(const std::string& text, std::size_t from = 0) const { return bytes_.find(text, from) != std::string::npos; }
+  const VtScreen& Screen() const { return vt_; }
+  std::size_t Seen() const { return bytes_.size(); }
+
+ private:
+  void Pump(int timeout_ms) {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, timeout_ms) <= 0) return;
+    char buffer[8192];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    bytes_.append(buffer, static_cast<std::size_t>(n));
+    vt_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  VtScreen vt_;
+  std::string bytes_;
+};
+
+const std::string kGame = std::string("'") + CHESS_BINARY + "'";
+
+// `chess &` waited, stopped, for `fg`, but its terminal kept echo and
+// canonical mode: the line editor never worked. `bg` let it draw over the shell.
+TEST(ShellJobs, ABackgroundStartWaitsForFgAndThenEditsTheLine) {
+  Shell shell;
+  const std::string modes = shell.Run("", "MODES", "$(stty -g)");
+  const std::size_t started = shell.Seen();
+  shell.Type(kGame + " &\n");
+  shell.Watch(500ms);
+  EXPECT_EQ(shell.Run("", "STOPPED", "$(jobs -l | grep -c Stopped)"), "1");
+  EXPECT_FALSE(shell.Says("ABCDEFGH", started)) << "the game drew from the background";
+
+  shell.AtPrompt("fg");
+  ASSERT_TRUE(shell.WaitFor([&] { return shell.PromptShown(); })) << shell.Screen().RowText(19);
+  const VtScreen& vt = shell.Screen();
+  shell.Type("e7");
+  ASSERT_TRUE(shell.WaitFor([&] { return vt.RowText(19) == PromptRow("e7"); })) << vt.RowText(19);
+  shell.Type("\x1b[D");
+  shell.Type("x");
+  ASSERT_TRUE(shell.WaitFor([&] { return vt.RowText(19) == PromptRow("ex7") && vt.CursorColumn() == 39; }))
+      << vt.RowText(19) << " cursor at column " << vt.CursorColumn();
+
+  // Stopped again and sent on in the background, it draws nothing.
+  const std::size_t before_stop = shell.Seen();
+  shell.Type("\x1a");
+  ASSERT_TRUE(shell.WaitFor([&] { return shell.Says("Stopped", before_stop); }));
+  const int clears = vt.FullClears();
+  shell.AtPrompt("bg");
+  shell.Watch(500ms);
+  EXPECT_EQ(vt.FullClears(), clears) << "the game drew over the shell";
+  shell.AtPrompt("fg");
+  ASSERT_TRUE(shell.WaitFor([&] { return vt.FullClears() > clears && vt.RowText(19) == PromptRow("ex7"); }))
+      << vt.RowText(19);
+  shell.Type("\x15\x04");  // erase the line, then end of input
+  EXPECT_EQ(shell.Run("", "STATUS", "$?"), "2");
+  EXPECT_EQ(shell.Run("", "MODES", "$(stty -g)"), modes);
+}
+
+// A game stopped with Ctrl-Z and killed from the shell stayed stopped until
+// `fg`. bash follows `kill` of a stopped job with SIGCONT only for TERM and
+// HUP (the kernel holds any signal for a stopped process until then); the
+// test sends SIGCONT itself every time, which also has bash's `wait` wait
+// for the job rather than report it stopped.
+TEST(ShellJobs, AStoppedGameKilledFromTheShellEndsWithinASecond) {
+  struct Case {
+    const char* signal;
+    bool background_start;  // stopped as `chess &` waits for fg, else by Ctrl-Z at the prompt
+    int status;
+  };
+  const Case cases[] = {
+      {"TERM", false, 128 + SIGTERM}, {"HUP", false, 128 + SIGHUP},  {"INT", false, 128 + SIGINT},
+      {"QUIT", false, 128 + SIGQUIT}, {"TERM", true, 128 + SIGTERM}, {"INT", true, 128 + SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signal) + (c.background_start ? ", started in the background" : ", Ctrl-Z"));
+    Shell shell;
+    const std::string modes = shell.Run("", "MODES", "$(stty -g)");
+    const std::size_t before_stop = shell.Seen();
+    if (c.background_start) {
+      shell.AtPrompt(kGame + " &");
+    } else {
+      shell.AtPrompt(kGame);
+      ASSERT_TRUE(shell.WaitFor([&] { return shell.PromptShown(); }));
+      shell.Type("\x1a");
+    }
+    ASSERT_TRUE(shell.WaitFor([&] {
+      return shell.Run("", "STOPPED", "$(jobs -l | grep -c Stopped)") == "1";
+    })) << "not stopped";
+    const auto start = Clock::now();
+    const std::string status =
+        shell.Run(std::string("kill -") + c.signal + " %1; kill -CONT %1; wait %1", "STATUS", "$?", 3s);
+    EXPECT_EQ(status, std::to_string(c.status));
+    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_EQ(shell.Run("", "MODES", "$(stty -g)"), modes);
+    EXPECT_EQ(shell.Run("", "CORES", "$(ls core* 2>/dev/null | wc -l)"), "0");
+    EXPECT_TRUE(shell.Says("chess: ended by signal", before_stop)) << "no reason given";
+  }
+}
+
+// Keys pasted in the same write as Ctrl-Z were dropped by the terminal (or
+// left for the shell); now the game keeps them and uses them after `fg`.
+TEST(ShellJobs, KeysPastedJustBeforeCtrlZAreKept) {
+  struct Case {
+    const char* name;
+    std::string before;  // typed at the prompt first
+    std::string pasted;  // then written with Ctrl-Z at its end
+    std::function<bool(const VtScreen&)> shown;
+  };
+  const Case cases[] = {
+      {"half a move", "e7", "e5",
+       [](const VtScreen& vt) { return vt.RowText(19) == PromptRow("e7e5"); }},
+      {"three moves", "", "e7e5\rd7d6\rb8c6\r",
+       [](const VtScreen& vt) { return vt.Text(16, 1, 4) == " 4 ." && vt.RowText(19) == PromptRow(""); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shell shell;
+    shell.Type(kGame + "\n");
+    ASSERT_TRUE(shell.WaitFor([&] { return shell.PromptShown(); }));
+    const VtScreen& vt = shell.Screen();
+    if (!c.before.empty()) {
+      shell.Type(c.before);
+      ASSERT_TRUE(shell.WaitFor([&] { return vt.RowText(19) == PromptRow(c.before); }));
+    }
+    const std::size_t before_stop = shell.Seen();
+    shell.Type(c.pasted + "\x1a");
+    ASSERT_TRUE(shell.WaitFor([&] { return shell.Says("Stopped", before_stop); }));
+    shell.AtPrompt("fg");
+    EXPECT_TRUE(shell.WaitFor([&] { return c.shown(vt); })) << vt.RowText(16) << "\n" << vt.RowText(19);
+    shell.Type("\x15\x04");
+    EXPECT_EQ(shell.Run("", "STATUS", "$?"), "2");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// A whole game in a real terminal emulator: tmux, 80x25, with an interactive
+// bash in it. Black's lines are typed with send-keys; at every prompt every
+// cell and colour of the pane (capture-pane -e) and its cursor must equal the
+// screen model of the same game played through the game cycle here. The game
+// is also shrunk below 80x20 and back, stopped with Ctrl-Z and brought back
+// with fg, and the terminal's modes after it ends must equal those before.
+//
+// tmux must be installed (CI installs it); only CHESS_ALLOW_NO_TMUX=1 lets
+// the test skip when it is missing.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "game/cycle.h"
+#include "game/state.h"
+#include "tests/support/generated_moves.h"
+#include "tests/support/position.h"
+#include "tests/support/vt.h"
+
+namespace chess {
+namespace {
+
+using chess::testing::VtScreen;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMoveCap = 60;  // a game that lasts longer is not the one looked for
+
+// The model's side: the game cycle on a back end that picks Black's lines
+// (now and then one that is refused) and keeps the screen at every prompt.
+class ModelGame final : public console::Backend {
+ public:
+  explicit ModelGame(std::uint32_t seed) : rng_(seed) {}
+
+  void Present(const console::Screen&) override {}
+  float SecondsSinceMidnight() override { return 0.0F; }
+  bool ReadLine(console::Screen& screen, std::string& line) override {
+    if (state.MoveNumber >= kMoveCap) return false;
+    console::ClearInputArea(screen);  // as the line editor does when a read begins
+    prompts.push_back(screen);
+    std::uniform_int_distribution<int> odd(0, 9);
+    if (odd(rng_) == 0) {
+      line = "zzzz";
+    } else {
+      const std::vector<int> moves = testing::GeneratedBlackMoves();
+      std::uniform_int_distribution<std::size_t> pick(0, moves.empty() ? 0 : moves.size() - 1);
+      line = moves.empty() ? "zzzz" : testing::MoveText(moves[pick(rng_)]);
+    }
+    lines.push_back(line);
+    screen.RecordEcho(line);
+    return true;
+  }
+
+  std::vector<console::Screen> prompts;  // the screen as each line is asked for
+  std::vector<std::string> lines;        // the line typed at each prompt
+
+ private:
+  std::mt19937 rng_;
+};
+
+struct Model {
+  std::vector<console::Screen> prompts;
+  std::vector<std::string> lines;
+  console::Screen last;  // the screen as the program ends
+  int status = -1;
+};
+
+// The first seeded game that ends with a result line: a whole game.
+Model WholeGame() {
+  for (std::uint32_t seed = 1; seed < 200; ++seed) {
+    state = GameState{};
+    ModelGame game(seed);
+    console::UseBackend(game);
+    const console::ProgramExit exit = RunGame();
+    if (exit.status != console::kExitGameOver) continue;
+    return Model{game.prompts, game.lines, console::TheScreen(), exit.status};
+  }
+  return Model{};
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// One tmux server of its own, one 80x25 window running an interactive bash.
+class Tmux {
+ public:
+  Tmux() : socket_("chess-test-" + std::to_string(getpid())), dir_("/tmp/" + socket_) {
+    mkdir(dir_.c_str(), 0700);
+    const std::string shell = "env -i PS1='$ ' PATH=/usr/bin:/bin HOME=" + dir_ + " bash --norc --noprofile -i";
+    Run("-f /dev/null new-session -d -s game -x 80 -y 25 -c " + Quoted(dir_) + " " + Quoted(shell));
+  }
+  ~Tmux() {
+    Run("kill-server");
+    std::system(("rm -rf " + Quoted(dir_)).c_str());
+  }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  std::string Run(const std::string& arguments) const {
+    return Output("tmux -L " + socket_ + " " + arguments + " 2>&1");
+  }
+  void Keys(const std::string& text) const { Run("send-keys -t game -l " + Quoted(text)); }
+  void Key(const std::string& name) const { Run("send-keys -t game " + name); }
+  void Line(const std::string& text) const {
+    Keys(text);
+    Key("Enter");
+  }
+  void Resize(int columns, int rows) const {
+    Run("resize-window -t game -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+  // The pane as a terminal shows it: every cell and its colour.
+  VtScreen Pane(int rows = 25, int columns = 80) const {
+    VtScreen vt(rows, columns);
+    std::istringstream lines(Run("capture-pane -t game -p -e"));
+    std::string line;
+    for (int row = 1; row <= rows && std::getline(lines, line); ++row) {
+      vt.Feed("\x1b[" + std::to_string(row) + ";1H");
+      vt.Feed(line);
+    }
+    return vt;
+  }
+  std::pair<int, int> Cursor() const {  // row, column, 1-based
+    int x = 0;
+    int y = 0;
+    std::sscanf(Run("display -p -t game '#{cursor_x} #{cursor_y}'").c_str(), "%d %d", &x, &y);
+    return {y + 1, x + 1};
+  }
+  std::string File(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  const std::string& Dir() const { return dir_; }
+
+ private:
+  std::string socket_;
+  std::string dir_;
+};
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+  const auto deadline = Clock::now() + timeout;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// What differs between the pane and the model (cells, colours, cursor), or "".
+std::string PaneDiffers(const Tmux& tmux, const console::Screen& model, int rows = console::kRows) {
+  const VtScreen pane = tmux.Pane();
+  std::string differences = testing::Differences(pane, model);
+  if (rows < console::kRows) {  // below the game's rows the shell has written
+    differences.clear();
+    for (int row = 1; row <= rows; ++row)
+      if (pane.RowText(row) != model.RowText(row)) differences += "row " + std::to_string(row) + " ";
+    return differences;
+  }
+  const auto [row, column] = tmux.Cursor();
+  if (row != model.CursorRow() || column != model.CursorColumn())
+    differences += "cursor at " + std::to_string(row) + "," + std::to_string(column);
+  return differences;
+}
+
+TEST(Tmux, AWholeGameShowsTheModelAtEveryPrompt) {
+  if (!HaveTmux()) {
+    if (std::getenv("CHESS_ALLOW_NO_TMUX") != nullptr) GTEST_SKIP() << "tmux is not installed";
+    FAIL() << "tmux is not installed (apt-get install tmux; CHESS_ALLOW_NO_TMUX=1 skips this test)";
+  }
+  const Model model = WholeGame();
+  ASSERT_EQ(model.status, console::kExitGameOver) << "no seeded game ended with a result line";
+  ASSERT_GE(model.prompts.size(), 4U);
+  RecordProperty("prompts", static_cast<int>(model.prompts.size()));
+
+  Tmux tmux;
+  ASSERT_TRUE(WaitFor([&] { return tmux.Pane().RowText(1).starts_with("$ "); })) << "no shell in tmux";
+  tmux.Line("stty -g > before");
+  ASSERT_TRUE(WaitFor([&] { return !tmux.File("before").empty(); }));
+  tmux.Line(Quoted(CHESS_BINARY));
+
+  for (std::size_t i = 0; i < model.prompts.size(); ++i) {
+    SCOPED_TRACE("prompt " + std::to_string(i + 1) + ", then " + model.lines[i]);
+    const console::Screen& screen = model.prompts[i];
+    std::string differences;
+    EXPECT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, screen)).empty(); })) << differences;
+    if (i == 1) {
+      // Below 80x20 the notice alone; back at 80x25 the whole screen again.
+      tmux.Resize(70, 18);
+      EXPECT_TRUE(WaitFor([&] {
+        const VtScreen pane = tmux.Pane(18, 70);
+        return pane.RowText(1).starts_with("Terminal too small: 80x20 needed") &&
+               pane.RowText(10) == std::string(70, ' ');
+      })) << tmux.Pane(18, 70).RowText(1);
+      tmux.Resize(80, 25);
+      EXPECT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, screen)).empty(); })) << differences;
+    }
+    if (i == 2) {
+      // Stopped with Ctrl-Z, then brought back with fg: drawn again whole.
+      tmux.Key("C-z");
+      EXPECT_TRUE(WaitFor([&] { return tmux.Run("capture-pane -t game -p").find("Stopped") != std::string::npos; }));
+      tmux.Line("fg");
+      EXPECT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, screen)).empty(); })) << differences;
+    }
+    tmux.Line(model.lines[i]);
+  }
+  std::string differences;
+  EXPECT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, model.last, 19)).empty(); })) << differences;
+  ASSERT_TRUE(WaitFor([&] { return tmux.Run("capture-pane -t game -p").ends_with("$ \n\n\n\n\n") ||
+                                   tmux.Pane().RowText(20).starts_with("$ "); }));
+  tmux.Line("echo $? > status; stty -g > after");
+  ASSERT_TRUE(WaitFor([&] { return !tmux.File("after").empty(); }));
+  EXPECT_EQ(tmux.File("status"), "0\n");
+  EXPECT_EQ(tmux.File("after"), tmux.File("before")) << "the terminal's modes were not put back";
+}
+
+}  // namespace
+}  // namespace chess
