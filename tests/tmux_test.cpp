@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -121,7 +122,7 @@ class Tmux {
   }
   ~Tmux() {
     Run("kill-server");
-    std::system(("rm -rf " + Quoted(dir_)).c_str());
+    std::filesystem::remove_all(dir_);
   }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
