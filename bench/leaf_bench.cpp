@@ -1,37 +1,27 @@
 // The fast leaf scan proven equal to the rule's plain statement
-// (tests/support/leaf_rule.h) on millions of random boards: more than the
+// (eval/leaf_rule.h) on millions of random boards: more than the
 // unit test can afford. Fails on the first board where they differ.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
 
-#include "bench/suite.h"
-#include "console/console.h"
 #include "eval/leaf.h"
-#include "game/state.h"
-#include "tests/support/leaf_rule.h"
+#include "eval/leaf_rule.h"
 #include "tests/support/position.h"
+#include "tests/support/random_board.h"
 
 namespace chess::bench {
 namespace {
 
 void BM_LeafScanAgreesWithPlainRule(benchmark::State& st) {
-  console::UseBackend(NoTerminal());
   std::mt19937 random(2026);
   std::int64_t boards = 0;
   for (auto _ : st) {
-    const Board board = testing::RandomLeafBoard(random);
-    auto reset = [&board] {
-      state.Ply2Board = board;
-      state.WhiteKingFile = state.WhiteKingRank = state.BlackKingFile = state.BlackKingRank = 0;
-      state.TargetFile = state.TargetRank = 0;
-    };
-    reset();
-    const testing::LeafFigures plain = testing::PlainLeafEvaluation();
-    reset();
-    EvaluateLeaf();
-    if (!(testing::LeafFiguresOfState() == plain)) {
+    const Board board = testing::RandomBoard(random);
+    const ScorePair plain = PlainLeafEvaluation(board);
+    const ScorePair fast = EvaluateLeaf(board);
+    if (fast.material != plain.material || fast.positional != plain.positional) {
       st.SkipWithError(("the leaf scan differs from the plain rule on " + testing::BoardFen(board)).c_str());
       return;
     }

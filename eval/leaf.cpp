@@ -9,11 +9,10 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <utility>
 
-#include "eval/panel.h"
-#include "game/state.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,14 +20,30 @@
 
 namespace chess {
 
+namespace leaf_detail {
+
+// Everything measured from one reference square (a king's square, or the
+// square on its file on the enemy's back rank), by target or piece square.
+// Every sum is at most 8 squares of at most 14 each, so a byte holds it.
+struct ReferenceTable {
+  std::array<std::int8_t, 64> closeness{};
+  // through[line][square]: closeness summed along the line from its lowest
+  // bit up to and including the square; before[line][square]: up to it.
+  std::array<std::array<std::int8_t, 64>, 4> through{}, before{};
+  // The sum over the targets of a king, knight or pawn on the square.
+  std::array<std::int8_t, 64> king{}, knight{}, white_pawn{}, black_pawn{};
+};
+
+}  // namespace leaf_detail
+
 namespace {
 
-using Bitboard = std::uint64_t;
+using leaf_detail::Bitboard;
+using leaf_detail::Pieces;
+using leaf_detail::ReferenceTable;
+using leaf_detail::Side;
+using leaf_detail::SideScore;
 
-constexpr int BitOf(int file, int rank) { return 8 * (file - 1) + (rank - 1); }
-// Bits are never negative: shifts and masks serve for the division.
-constexpr int FileOfBit(int bit) { return (bit >> 3) + 1; }
-constexpr int RankOfBit(int bit) { return (bit & 7) + 1; }
 constexpr Bitboard Mask(int bit) { return Bitboard{1} << bit; }
 
 constexpr int Distance(int a, int b) { return a < b ? b - a : a - b; }
@@ -71,7 +86,7 @@ constexpr auto kEdge = [] {
   for (int d = 0; d < 8; ++d)
     for (int file = 1; file <= 8; ++file)
       for (int rank = 1; rank <= 8; ++rank)
-        if (StepsToEdge(file, rank, kLines[d]) == 0) edge[d] |= Mask(BitOf(file, rank));
+        if (StepsToEdge(file, rank, kLines[d]) == 0) edge[d] |= Mask(SquareOf(file, rank));
   return edge;
 }();
 
@@ -86,23 +101,11 @@ constexpr auto kRayMasks = [] {
       for (int rank = 1; rank <= 8; ++rank) {
         Bitboard ray = 0;
         for (int n = 1; n <= StepsToEdge(file, rank, kLines[d]); ++n)
-          ray |= Mask(BitOf(file + n * kLines[d].file, rank + n * kLines[d].rank));
-        rays[d][BitOf(file, rank)] = ray != 0 ? ray : Mask(BitOf(file, rank));
+          ray |= Mask(SquareOf(file + n * kLines[d].file, rank + n * kLines[d].rank));
+        rays[d][SquareOf(file, rank)] = ray != 0 ? ray : Mask(SquareOf(file, rank));
       }
   return rays;
 }();
-
-// Everything measured from one reference square (a king's square, or the
-// square on its file on the enemy's back rank), by target or piece square.
-// Every sum is at most 8 squares of at most 14 each, so a byte holds it.
-struct ReferenceTable {
-  std::array<std::int8_t, 64> closeness{};
-  // through[line][square]: closeness summed along the line from its lowest
-  // bit up to and including the square; before[line][square]: up to it.
-  std::array<std::array<std::int8_t, 64>, 4> through{}, before{};
-  // The sum over the targets of a king, knight or pawn on the square.
-  std::array<std::int8_t, 64> king{}, knight{}, white_pawn{}, black_pawn{};
-};
 
 // The squares a piece standing on each square reaches one step away (king,
 // knight, pawn).
@@ -113,7 +116,7 @@ constexpr std::array<Bitboard, 64> OneStepTargets(const Direction (&steps)[N]) {
     for (int rank = 1; rank <= 8; ++rank)
       for (const Direction step : steps)
         if (OnBoard(file + step.file, rank + step.rank))
-          targets[BitOf(file, rank)] |= Mask(BitOf(file + step.file, rank + step.rank));
+          targets[SquareOf(file, rank)] |= Mask(SquareOf(file + step.file, rank + step.rank));
   return targets;
 }
 
@@ -122,23 +125,8 @@ constexpr auto kKnightTargets = OneStepTargets(kKnightJumps);
 constexpr auto kWhitePawnTargets = OneStepTargets(kWhitePawnSteps);
 constexpr auto kBlackPawnTargets = OneStepTargets(kBlackPawnSteps);
 
-// The last of those squares in the rule's order (-1: none).
-template <std::size_t N>
-constexpr std::array<std::int8_t, 64> LastOneStepTarget(const Direction (&steps)[N]) {
-  std::array<std::int8_t, 64> last{};
-  for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank) {
-      int target = -1;
-      for (const Direction step : steps)
-        if (OnBoard(file + step.file, rank + step.rank)) target = BitOf(file + step.file, rank + step.rank);
-      last[BitOf(file, rank)] = static_cast<std::int8_t>(target);
-    }
-  return last;
-}
-
-// Reference squares are indexed like the board, SquareIndex(file, rank) with
-// file and rank 0..8: a king square that was never set (0) has a row too.
-constexpr int kReferences = 81;
+// One table per reference square.
+constexpr int kReferences = 64;
 
 constexpr int SumOver(const std::array<std::int8_t, 64>& closeness, Bitboard squares) {
   int sum = 0;
@@ -146,12 +134,12 @@ constexpr int SumOver(const std::array<std::int8_t, 64>& closeness, Bitboard squ
   return sum;
 }
 
-constexpr ReferenceTable MakeReferenceTable(int reference) {
-  const int rf = reference / 9, rr = reference % 9;
+constexpr ReferenceTable MakeReferenceTable(Square reference) {
+  const int rf = FileOf(reference), rr = RankOf(reference);
   ReferenceTable table{};
   for (int bit = 0; bit < 64; ++bit)
     table.closeness[bit] =
-        static_cast<std::int8_t>(Closeness(Distance(rf, FileOfBit(bit)), Distance(rr, RankOfBit(bit))));
+        static_cast<std::int8_t>(Closeness(Distance(rf, FileOf(bit)), Distance(rr, RankOf(bit))));
   // Along a line the squares before one have lower bits: running sums in
   // the order of the bits.
   for (int line = 0; line < 4; ++line) {
@@ -184,42 +172,8 @@ constexpr std::array<ReferenceTable, sizeof...(kReference)> MakeReferenceTables(
 
 constexpr auto kReferenceTables = MakeReferenceTables(std::make_index_sequence<kReferences>{});
 
-// How the last target of a piece is found, by its code and square: for a
-// king, knight or pawn the target itself (-1: none); for a sliding piece
-// -2 - d, d being its last ray in the rule's order that has a square, which
-// depends on the square alone.
-constexpr auto kLastTargetRule = [] {
-  std::array<std::array<std::int8_t, 64>, 32> rule{};
-  for (auto& squares : rule) squares.fill(-1);
-  rule[PieceCode("rb").Bits()] = rule[PieceCode("rn").Bits()] = LastOneStepTarget(kLines);
-  rule[PieceCode("cb").Bits()] = rule[PieceCode("cn").Bits()] = LastOneStepTarget(kKnightJumps);
-  rule[PieceCode("pb").Bits()] = LastOneStepTarget(kWhitePawnSteps);
-  rule[PieceCode("pn").Bits()] = LastOneStepTarget(kBlackPawnSteps);
-  struct Slider {
-    PieceCode white, black;
-    int first_ray, rays;  // places in kLines: the four straight rays, then the four diagonals
-  };
-  constexpr Slider kSliders[] = {{"tb", "tn", 0, 4}, {"ab", "an", 4, 4}, {"db", "dn", 0, 8}};
-  for (const Slider& slider : kSliders)
-    for (int bit = 0; bit < 64; ++bit)
-      for (int d = slider.first_ray; d < slider.first_ray + slider.rays; ++d)
-        if ((kEdge[d] & Mask(bit)) == 0)
-          rule[slider.white.Bits()][bit] = rule[slider.black.Bits()][bit] = static_cast<std::int8_t>(-2 - d);
-  return rule;
-}();
-
 constexpr Bitboard kRank1 = 0x0101010101010101ULL;
 constexpr Bitboard kRank8 = kRank1 << 7;
-
-// The pieces of one colour.
-struct Side {
-  Bitboard rooks, knights, bishops, queens, kings, pawns;
-};
-
-struct Pieces {
-  Bitboard occupied;
-  Side white, black;
-};
 
 // A code is its kind in bits 0 to 2 (1 rook, 2 knight, 3 bishop, 4 queen,
 // 5 king, 6 pawn) and its colour in bit 3 (White) or bit 4 (Black).
@@ -303,11 +257,6 @@ inline int LineSum(const ReferenceTable& table, const Stops& stops, int line, in
   return table.through[line][forward_end] - table.before[line][backward_end] - table.closeness[square];
 }
 
-struct Score {
-  int material = 0;
-  int positional = 0;
-};
-
 // A piece's kind, the low three bits of its code.
 constexpr int kRook = 1, kKnight = 2, kBishop = 3, kQueen = 4, kKing = 5, kPawn = 6;
 constexpr int kMaterialOf[8] = {0, 5, 3, 3, 9, 0, 1, 0};
@@ -346,25 +295,29 @@ inline int PieceScore(int kind, int square, const Stops& stops, const ReferenceT
 // enemy king) and, for its pawns, from `pawn_table`: every piece as
 // PieceScore counts it, each kind a constant so that its case is chosen
 // when the code is compiled.
+// A piece's score is also written to `by_square`, when given, at its square.
 template <bool kWhite, int kKind>
-inline void AddKind(Score& score, Bitboard pieces, const Stops& stops, const ReferenceTable& table,
-                    const ReferenceTable& pawn_table) {
+inline void AddKind(SideScore& score, Bitboard pieces, const Stops& stops, const ReferenceTable& table,
+                    const ReferenceTable& pawn_table, std::int16_t* by_square) {
   for (; pieces != 0; pieces &= pieces - 1) {
+    const int square = std::countr_zero(pieces);
+    const int piece = PieceScore<kWhite>(kKind, square, stops, table, pawn_table);
     score.material += kMaterialOf[kKind];
-    score.positional += PieceScore<kWhite>(kKind, std::countr_zero(pieces), stops, table, pawn_table);
+    score.positional += piece;
+    if (by_square != nullptr) by_square[square] = static_cast<std::int16_t>(piece);
   }
 }
 
 template <bool kWhite>
-Score ScoreSide(const Side& side, const Stops& stops, const ReferenceTable& table,
-                const ReferenceTable& pawn_table) {
-  Score score;
-  AddKind<kWhite, kRook>(score, side.rooks, stops, table, pawn_table);
-  AddKind<kWhite, kBishop>(score, side.bishops, stops, table, pawn_table);
-  AddKind<kWhite, kQueen>(score, side.queens, stops, table, pawn_table);
-  AddKind<kWhite, kKnight>(score, side.knights, stops, table, pawn_table);
-  AddKind<kWhite, kKing>(score, side.kings, stops, table, pawn_table);
-  AddKind<kWhite, kPawn>(score, side.pawns, stops, table, pawn_table);
+SideScore ScoreSide(const Side& side, const Stops& stops, const ReferenceTable& table,
+                const ReferenceTable& pawn_table, std::int16_t* by_square = nullptr) {
+  SideScore score;
+  AddKind<kWhite, kRook>(score, side.rooks, stops, table, pawn_table, by_square);
+  AddKind<kWhite, kBishop>(score, side.bishops, stops, table, pawn_table, by_square);
+  AddKind<kWhite, kQueen>(score, side.queens, stops, table, pawn_table, by_square);
+  AddKind<kWhite, kKnight>(score, side.knights, stops, table, pawn_table, by_square);
+  AddKind<kWhite, kKing>(score, side.kings, stops, table, pawn_table, by_square);
+  AddKind<kWhite, kPawn>(score, side.pawns, stops, table, pawn_table, by_square);
   return score;
 }
 
@@ -451,191 +404,87 @@ struct SeenChanges {
   }
 };
 
-// The code on the square of a bit.
-unsigned CodeAt(const Board& board, int bit) { return board[FileOfBit(bit)][RankOfBit(bit)].Bits(); }
+// The code on a square.
+unsigned CodeAt(const Board& board, Square square) { return board[FileOf(square)][RankOf(square)].Bits(); }
 
-// A king's file or rank as a reference index. Only a board without that king
-// (which no leaf is) leaves anything but 1..8, or 0 at the start.
-int ReferenceIndex(i16 index) { return index >= 0 && index <= 8 ? index : 0; }
-
-// The last square the rule scores, as it would leave TargetFile, TargetRank:
-// the last target of the last piece in scan order that has any. Every piece
-// has one except a pawn on its last rank.
-int LastTarget(const Board& board, const Pieces& pieces, const Stops& stops) {
-  const Bitboard scoring = pieces.occupied & ~(pieces.white.pawns & kRank8) & ~(pieces.black.pawns & kRank1);
-  if (scoring == 0) return -1;
-  const int square = 63 - std::countl_zero(scoring);
-  const unsigned code = board[FileOfBit(square)][RankOfBit(square)].Bits();
-  const int rule = kLastTargetRule[code][square];
-  return rule >= -1 ? rule : stops.RayEnd(-2 - rule, square);
+ScorePair PairOf(const SideScore& white, const SideScore& black) {
+  return {static_cast<i16>(white.material - black.material), static_cast<i16>(white.positional - black.positional)};
 }
 
 }  // namespace
 
-int KingProximity(int reference_file, int reference_rank, int target_file, int target_rank) {
-  return Closeness(Distance(reference_file, target_file), Distance(reference_rank, target_rank));
-}
-
-void ScoreWhiteTarget() {
-  state.LeafPositional = static_cast<i16>(
-      state.LeafPositional + KingProximity(state.BlackKingFile, state.BlackKingRank,
-                                           state.TargetFile, state.TargetRank));
-}
-
-void ScoreBlackTarget() {
-  state.LeafPositional = static_cast<i16>(
-      state.LeafPositional - KingProximity(state.WhiteKingFile, state.WhiteKingRank,
-                                           state.TargetFile, state.TargetRank));
-}
-
-namespace {
-
-// A leaf's figures into the state, the running minimum, the panel.
-void FinishLeaf(const Score& white, const Score& black, const Pieces& pieces, const Stops& stops) {
-  state.LeafMaterial = static_cast<i16>(white.material - black.material);
-  state.LeafPositional = static_cast<i16>(white.positional - black.positional);
-  const int last = LastTarget(state.Ply2Board, pieces, stops);
-  if (last >= 0) {
-    state.TargetFile = static_cast<i16>(FileOfBit(last));
-    state.TargetRank = static_cast<i16>(RankOfBit(last));
-  }
-
-  if (state.LeafMaterial < state.BestMaterial ||
-      (state.LeafMaterial == state.BestMaterial && state.LeafPositional < state.BestPositional)) {
-    state.BestMaterial = state.LeafMaterial;
-    state.BestPositional = state.LeafPositional;
-  }
-  ShowSearchStatistics();
-}
-
-void SetKingSquare(i16& file, i16& rank, int bit) {
-  file = static_cast<i16>(FileOfBit(bit));
-  rank = static_cast<i16>(RankOfBit(bit));
-}
-
-// The four reference tables of a leaf whose kings stand on these bits.
-struct References {
-  const ReferenceTable *black_king = nullptr, *black_back_rank = nullptr, *white_king = nullptr,
-                       *white_back_rank = nullptr;
-  References() = default;
-  References(int white_king_bit, int black_king_bit)
-      : black_king(&kReferenceTables[SquareIndex(FileOfBit(black_king_bit), RankOfBit(black_king_bit))]),
-        black_back_rank(&kReferenceTables[SquareIndex(FileOfBit(black_king_bit), 8)]),
-        white_king(&kReferenceTables[SquareIndex(FileOfBit(white_king_bit), RankOfBit(white_king_bit))]),
-        white_back_rank(&kReferenceTables[SquareIndex(FileOfBit(white_king_bit), 1)]) {}
-};
-
-// Ply1Board scored as a leaf, for Black's replies to it: a reply changes
-// two squares, so a leaf's score is this one with what those two squares
-// change. Only a board with one king of each colour has it.
-struct ReplyBase {
-  bool usable = false;
-  Pieces pieces{};
-  Stops stops;
-  int white_king = 0, black_king = 0;  // bits
-  References refs;
-  Score white, black;
-  // What the last Black piece to move added on Ply1Board: the pass tries
-  // all the moves of one piece in a row.
-  int moved_from = -1, moved_score = 0;
-};
-ReplyBase reply_base;
-
-}  // namespace
-
-void EvaluateLeaf() {
-  const Pieces pieces = ReadPieces(state.Ply2Board);
-  // A king the scan finds is the last of its colour in scan order; a king
-  // that is missing leaves the square found before.
-  if (pieces.white.kings != 0) SetKingSquare(state.WhiteKingFile, state.WhiteKingRank, 63 - std::countl_zero(pieces.white.kings));
-  if (pieces.black.kings != 0) SetKingSquare(state.BlackKingFile, state.BlackKingRank, 63 - std::countl_zero(pieces.black.kings));
-  const int wk_file = ReferenceIndex(state.WhiteKingFile), bk_file = ReferenceIndex(state.BlackKingFile);
-  const ReferenceTable& black_king = kReferenceTables[SquareIndex(bk_file, ReferenceIndex(state.BlackKingRank))];
-  const ReferenceTable& black_back_rank = kReferenceTables[SquareIndex(bk_file, 8)];
-  const ReferenceTable& white_king = kReferenceTables[SquareIndex(wk_file, ReferenceIndex(state.WhiteKingRank))];
-  const ReferenceTable& white_back_rank = kReferenceTables[SquareIndex(wk_file, 1)];
-
+ScorePair EvaluateLeaf(const Board& board) {
+  const Pieces pieces = ReadPieces(board);
+  assert(std::has_single_bit(pieces.white.kings) && std::has_single_bit(pieces.black.kings));
+  const Square white_king = std::countr_zero(pieces.white.kings);
+  const Square black_king = std::countr_zero(pieces.black.kings);
   const Stops stops(pieces.occupied);
-  const Score white = ScoreSide<true>(pieces.white, stops, black_king, black_back_rank);
-  const Score black = ScoreSide<false>(pieces.black, stops, white_king, white_back_rank);
-  FinishLeaf(white, black, pieces, stops);
+  const SideScore white = ScoreSide<true>(pieces.white, stops, kReferenceTables[black_king],
+                                      kReferenceTables[SquareOf(FileOf(black_king), 8)]);
+  const SideScore black = ScoreSide<false>(pieces.black, stops, kReferenceTables[white_king],
+                                       kReferenceTables[SquareOf(FileOf(white_king), 1)]);
+  return PairOf(white, black);
 }
 
-void PrepareReplyLeaves() {
-  ReplyBase& base = reply_base;
-  base.pieces = ReadPieces(state.Ply1Board);
-  base.usable = std::has_single_bit(base.pieces.white.kings) && std::has_single_bit(base.pieces.black.kings);
-  base.moved_from = -1;
-  if (!base.usable) return;
-  base.stops = Stops(base.pieces.occupied);
-  base.white_king = std::countr_zero(base.pieces.white.kings);
-  base.black_king = std::countr_zero(base.pieces.black.kings);
-  base.refs = References(base.white_king, base.black_king);
-  const References& refs = base.refs;
-  base.white = ScoreSide<true>(base.pieces.white, base.stops, *refs.black_king, *refs.black_back_rank);
-  base.black = ScoreSide<false>(base.pieces.black, base.stops, *refs.white_king, *refs.white_back_rank);
+ReplyLeaves::ReplyLeaves(const Board& candidate) : candidate_(candidate), pieces_(ReadPieces(candidate)) {
+  assert(std::has_single_bit(pieces_.white.kings) && std::has_single_bit(pieces_.black.kings));
+  white_king_ = std::countr_zero(pieces_.white.kings);
+  black_king_ = std::countr_zero(pieces_.black.kings);
+  black_king_table_ = &kReferenceTables[black_king_];
+  black_back_rank_table_ = &kReferenceTables[SquareOf(FileOf(black_king_), 8)];
+  white_king_table_ = &kReferenceTables[white_king_];
+  white_back_rank_table_ = &kReferenceTables[SquareOf(FileOf(white_king_), 1)];
+  const Stops stops(pieces_.occupied);
+  white_ = ScoreSide<true>(pieces_.white, stops, *black_king_table_, *black_back_rank_table_);
+  black_ = ScoreSide<false>(pieces_.black, stops, *white_king_table_, *white_back_rank_table_,
+                            black_piece_score_.data());
 }
 
-void EvaluateReplyLeaf(const TriedMove& move) {
-  ReplyBase& base = reply_base;
-  const bool plain_move =
-      move.kind == MoveKind::kStep || move.kind == MoveKind::kKnightJump || move.kind == MoveKind::kDoubleStep;
-  const int from = BitOf(move.from_file, move.from_rank), to = BitOf(move.to_file, move.to_rank);
-  const int moved_kind = static_cast<int>(CodeAt(state.Ply1Board, from) & 7);
-  const int captured_kind = static_cast<int>(CodeAt(state.Ply1Board, to) & 7);
-  // Castling and en passant change more squares; a king taken changes the
-  // references. They are scanned in full.
-  if (!base.usable || !plain_move || captured_kind == kKing) {
-    EvaluateLeaf();
-    return;
-  }
+ScorePair ReplyLeaves::Score(const Board& reply, Square from, Square to) const {
+  const int moved_kind = static_cast<int>(CodeAt(candidate_, from) & 7);
+  const int captured_kind = static_cast<int>(CodeAt(candidate_, to) & 7);
+  const bool castling = moved_kind == kKing && (FileOf(to) - FileOf(from) == 2 || FileOf(from) - FileOf(to) == 2);
+  const bool en_passant = moved_kind == kPawn && FileOf(to) != FileOf(from) && captured_kind == 0;
+  // Castling and en passant change more squares: they are scanned in full.
+  if (castling || en_passant) return EvaluateLeaf(reply);
+  assert(captured_kind != kKing);
   // The same piece arrives, or the queen it is promoted to.
-  const int arriving_kind = static_cast<int>(CodeAt(state.Ply2Board, to) & 7);
+  const int arriving_kind = static_cast<int>(CodeAt(reply, to) & 7);
 
-  Pieces pieces = base.pieces;
+  Pieces pieces = pieces_;
   OfKind(pieces.black, moved_kind) &= ~Mask(from);
   OfKind(pieces.black, arriving_kind) |= Mask(to);
   if (captured_kind != 0) OfKind(pieces.white, captured_kind) &= ~Mask(to);
   pieces.occupied = (pieces.occupied & ~Mask(from)) | Mask(to);
-  const Stops stops(pieces.occupied);
-
-  const int black_king = moved_kind == kKing ? to : base.black_king;
-  SetKingSquare(state.WhiteKingFile, state.WhiteKingRank, base.white_king);
-  SetKingSquare(state.BlackKingFile, state.BlackKingRank, black_king);
-  const References refs = moved_kind == kKing ? References(base.white_king, black_king) : base.refs;
-
+  const Stops before(pieces_.occupied), after(pieces.occupied);
   if (moved_kind == kKing) {
     // Every White piece is measured from the king's new square.
-    const Score white = ScoreSide<true>(pieces.white, stops, *refs.black_king, *refs.black_back_rank);
-    const Score black = ScoreSide<false>(pieces.black, stops, *refs.white_king, *refs.white_back_rank);
-    FinishLeaf(white, black, pieces, stops);
-    return;
+    const SideScore white = ScoreSide<true>(pieces.white, after, kReferenceTables[to],
+                                        kReferenceTables[SquareOf(FileOf(to), 8)]);
+    const SideScore black = ScoreSide<false>(pieces.black, after, *white_king_table_, *white_back_rank_table_);
+    return PairOf(white, black);
   }
 
-  const Bitboard common = base.pieces.occupied & pieces.occupied;
+  const Bitboard common = pieces_.occupied & pieces.occupied;
   // The moved piece is counted on its own.
   const Side& w = pieces.white;
   const Side& k = pieces.black;
   const Sliders sliders{w.rooks | w.queens, w.bishops | w.queens, (k.rooks | k.queens) & ~Mask(to),
                         (k.bishops | k.queens) & ~Mask(to)};
-  const SeenChanges seen(from, to, common, sliders, stops, base.stops, *refs.black_king, *refs.white_king);
+  const SeenChanges seen(from, to, common, sliders, after, before, *black_king_table_, *white_king_table_);
 
-  Score white = base.white;
+  SideScore white = white_;
   if (captured_kind != 0) {
     white.material -= kMaterialOf[captured_kind];
-    white.positional -= PieceScore<true>(captured_kind, to, base.stops, *refs.black_king, *refs.black_back_rank);
+    white.positional -= PieceScore<true>(captured_kind, to, before, *black_king_table_, *black_back_rank_table_);
   }
   white.positional += seen.white;
 
-  if (from != base.moved_from) {
-    base.moved_from = from;
-    base.moved_score = PieceScore<false>(moved_kind, from, base.stops, *refs.white_king, *refs.white_back_rank);
-  }
-  Score black = base.black;
+  SideScore black = black_;
   black.material += kMaterialOf[arriving_kind] - kMaterialOf[moved_kind];
-  black.positional += PieceScore<false>(arriving_kind, to, stops, *refs.white_king, *refs.white_back_rank) -
-                      base.moved_score + seen.black;
-  FinishLeaf(white, black, pieces, stops);
+  black.positional += PieceScore<false>(arriving_kind, to, after, *white_king_table_, *white_back_rank_table_) -
+                      black_piece_score_[from] + seen.black;
+  return PairOf(white, black);
 }
 
 }  // namespace chess

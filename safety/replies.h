@@ -4,7 +4,8 @@
 namespace chess {
 
 // Every legal Black reply to the candidate on Ply1Board is played on
-// Ply2Board and handed to EvaluateLeaf. Sets ReplyFound "t" when there is one.
+// Ply2Board and scored as a leaf (ReplyLeaves), its pair folded into the
+// running minimum BestMaterial, BestPositional. Sets ReplyFound "t" when there is one.
 void EnumerateBlackReplies();
 
 }  // namespace chess
