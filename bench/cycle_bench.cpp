@@ -27,7 +27,6 @@
 #include "game/entry.h"
 #include "game/screen.h"
 #include "game/state.h"
-#include "movegen/pass.h"
 #include "tests/support/position.h"
 
 namespace chess::bench {
@@ -124,9 +123,8 @@ std::string BlackMoveAfterWhite(const SuitePosition& position) {
   const console::ProgramExit exit = ContinueGame();
   std::string move;
   if (exit.status == console::kExitEndOfInput) {
-    RunGenerationPass<BlackOnGameBoard>([&move](const TriedMove& tried) {
-      if (move.empty()) move = testing::MoveText(tried.code);
-    });
+    // The cycle stopped at Black's prompt, after Black's probe.
+    if (state.BlackMoveCount > 0) move = testing::MoveText(state.BlackMoves[0].code);
   }
   console::UseBackend(NoTerminal());
   return move;
@@ -171,10 +169,9 @@ CycleFigures MeasureCycle(PseudoTerminal& terminal, const SuitePosition& positio
     terminal.Type(black_move);  // typed ahead: the cycle's prompt takes it at once
     const std::int64_t start = console::MonotonicNanoseconds();
     try {
-      RunCycle();
-      figures.ok = true;
+      figures.ok = !RunCycle();  // a result line: no such position is in the suite
     } catch (const console::ProgramExit&) {
-      figures.ok = false;  // the game ended; no such position is in the suite
+      figures.ok = false;  // the input or the terminal ended
     }
     // The cycle's last frame is its prompt's; the typed line is then read
     // without another.

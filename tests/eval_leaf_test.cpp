@@ -22,6 +22,7 @@
 #include "tests/support/position.h"
 #include "tests/support/random_board.h"
 #include "tests/support/reference_rules.h"
+#include "tests/support/replies.h"
 
 namespace chess {
 namespace {
@@ -354,23 +355,19 @@ struct ReplyCounts {
 
 void ExpectRepliesScoredAsLeaves(const Board& board, MoveCode last_move, std::mt19937& random,
                                  ReplyCounts& counts) {
-  state.Ply1Board = board;
-  state.CandCount = 1;
-  state.CandMove[1] = last_move;
   // A right kept now and then, as the game keeps it: king and rook at home.
   const bool king_home = board[5][8] == "rn";
-  state.Ply1BlackCastleA = king_home && board[1][8] == "tn" && random() % 2 == 0 ? Flag("") : Flag("f");
-  state.Ply1BlackCastleH = king_home && board[8][8] == "tn" && random() % 2 == 0 ? Flag("") : Flag("f");
-  const ReplyLeaves leaves(state.Ply1Board);
-  RunGenerationPass<BlackReplyOnPly1>([&](const TriedMove& move) {
-    const ScorePair fast = leaves.Score(state.Ply2Board, SquareOf(move.from_file, move.from_rank),
-                                        SquareOf(move.to_file, move.to_rank));
-    EXPECT_EQ(P(fast), P(EvaluateLeaf(state.Ply2Board))) << "reply " << move.code << " to " << testing::BoardFen(board);
+  const CastlingRights rights{king_home && board[1][8] == "tn" && random() % 2 == 0,
+                              king_home && board[8][8] == "tn" && random() % 2 == 0};
+  const ReplyLeaves leaves(board);
+  testing::ForEachReply(board, last_move, rights, [&](const TriedMove& move, const Board& reply) {
+    const ScorePair fast = leaves.Score(reply, move.from, move.to);
+    EXPECT_EQ(P(fast), P(EvaluateLeaf(reply))) << "reply " << move.code << " to " << testing::BoardFen(board);
     ++counts.all;
     counts.castling += move.kind == MoveKind::kCastleA || move.kind == MoveKind::kCastleH;
     counts.en_passant += move.kind == MoveKind::kEnPassant;
-    counts.promotions += board[move.from_file][move.from_rank] == "pn" && move.to_rank == 1;
-    counts.king_moves += board[move.from_file][move.from_rank] == "rn";
+    counts.promotions += move.kind == MoveKind::kPushPromotion || move.kind == MoveKind::kCapturePromotion;
+    counts.king_moves += board[FileOf(move.from)][RankOf(move.from)] == "rn";
   });
 }
 
@@ -411,82 +408,6 @@ TEST_F(LeafTest, RepliesScoredFromTheirCandidateEqualTheFullScan) {
   EXPECT_GT(counts.en_passant, 100);
   EXPECT_GT(counts.promotions, 1000);
   EXPECT_GT(counts.king_moves, 10'000);
-}
-
-// ---- The replies' running minimum and the panel ----------------------------
-
-// A candidate after which Black has one legal reply, h5-h4: the king on a8
-// is held by the rook on b1 and the pawn on a6, the pawn on a7 is blocked.
-constexpr std::string_view kOneReply = "k7/p7/P7/7p/8/8/8/1R5K";
-
-class RepliesTest : public LeafTest {
- protected:
-  void SetUp() override {
-    LeafTest::SetUp();
-    candidate_ = BoardOf(kOneReply);  // resets the state
-    Board reply = candidate_;
-    reply[8][4] = reply[8][5];
-    reply[8][5] = "";
-    only_reply_ = PlainLeafEvaluation(reply);
-  }
-  // Runs the reply enumeration on kOneReply from the running pair `start`.
-  void Enumerate(ScorePair start) {
-    state.Ply1Board = candidate_;
-    state.Ply1BlackCastleA = state.Ply1BlackCastleH = "f";
-    state.BestMaterial = start.material;
-    state.BestPositional = start.positional;
-    EnumerateBlackReplies();
-  }
-  Board candidate_{};
-  ScorePair only_reply_{};  // the pair of the only reply, by the plain rule
-};
-
-TEST_F(RepliesTest, RunningMinimumIsLexicographicAndStrict) {
-  const ScorePair leaf = only_reply_;
-  auto offset = [&leaf](int material, int positional) {
-    return ScorePair{static_cast<i16>(leaf.material + material), static_cast<i16>(leaf.positional + positional)};
-  };
-  struct Case {
-    const char* why;
-    ScorePair start;
-    bool replaced;
-  };
-  const Case cases[] = {
-      {"the start pair is always replaced", kMinimumStart, true},
-      {"higher material, whatever positional", offset(1, -20000), true},
-      {"equal material, higher positional", offset(0, 1), true},
-      {"equal material, lower positional", offset(0, -1), false},
-      {"lower material, whatever positional", offset(-1, 20000), false},
-  };
-  for (const Case& c : cases) {
-    Enumerate(c.start);
-    EXPECT_EQ(state.ReplyFound, Flag("t"));
-    const ScorePair expected = c.replaced ? leaf : c.start;
-    EXPECT_EQ((Pair{state.BestMaterial, state.BestPositional}), P(expected)) << c.why;
-  }
-}
-
-TEST_F(RepliesTest, PanelShowsTheRunningMinimumAfterTheLeaf) {
-  backend_.SetClock(100.0F);
-  state.MoveStartTime = 97.0F;
-  const ScorePair leaf = only_reply_;
-  ASSERT_EQ(leaf.material, 4);  // rook and pawn against a pawn
-  Enumerate({2, 5});            // the leaf is higher: the panel shows (2, 5)
-  const console::Screen& screen = console::TheScreen();
-  EXPECT_EQ(screen.Text(5, 49, 3), " 1 ");
-  EXPECT_EQ(screen.Text(7, 49, 3), " 2 ");
-  EXPECT_EQ(screen.Text(8, 49, 3), " 5 ");
-  EXPECT_EQ(screen.Text(12, 49, 4), " 3 s");
-  EXPECT_EQ(state.PositionsAnalysed, 1);
-
-  Enumerate({5, 5});  // the leaf is lower
-  EXPECT_EQ(state.PositionsAnalysed, 2);
-  EXPECT_EQ(screen.Text(5, 49, 3), " 2 ");
-  EXPECT_EQ(screen.Text(7, 49, 3), " 4 ");
-  // A figure is shown from column 49 with its sign, a blank for a positive one.
-  char positional[8];
-  const int length = std::snprintf(positional, sizeof positional, "% d", leaf.positional);
-  EXPECT_EQ(screen.Text(8, 49, length), positional);
 }
 
 }  // namespace

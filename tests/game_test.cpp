@@ -181,16 +181,11 @@ class MaterialTable : public ::testing::TestWithParam<MaterialCase> {};
 
 TEST_P(MaterialTable, InsufficientWhenBothSidesAreBelowTen) {
   ASSERT_TRUE(testing::LoadFen(GetParam().fen));
-  console::ScriptedBackend quiet;
-  console::UseBackend(quiet);
-  bool ended = false;
-  try {
-    TestDrawRules();
-  } catch (const console::ProgramExit&) {
-    ended = true;
+  const GameResult result = TestDrawRules();
+  EXPECT_EQ(result.has_value(), GetParam().drawn);
+  if (result) {
+    EXPECT_EQ(*result, kInsufficientMessage);
   }
-  EXPECT_EQ(ended, GetParam().drawn);
-  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), GetParam().drawn ? kInsufficientMessage : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,10 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EndOfGame, InsufficientMaterialBeforeFiftyMoves) {
   ASSERT_TRUE(testing::LoadFen("4k3/8/8/8/8/8/8/2b1K1N1 w - - 0 1"));
   state.QuietMoves = 50;
-  console::ScriptedBackend quiet;
-  console::UseBackend(quiet);
-  EXPECT_THROW(TestDrawRules(), console::ProgramExit);
-  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), kInsufficientMessage);
+  EXPECT_EQ(TestDrawRules(), GameResult(kInsufficientMessage));
 }
 
 struct RepetitionCase {
@@ -225,22 +217,12 @@ class Repetition : public ::testing::TestWithParam<RepetitionCase> {};
 
 TEST_P(Repetition, ComparesMoveCodes) {
   state = GameState{};
-  console::ScriptedBackend quiet;
-  console::UseBackend(quiet);
   for (std::size_t i = 0; i < GetParam().moves.size(); ++i)
     state.GameRecord[i + 1] = MovePair{static_cast<i16>(GetParam().moves[i].first),
                                        static_cast<i16>(GetParam().moves[i].second)};
   state.MoveNumber = static_cast<i16>(GetParam().move_number);
-  bool ended = false;
-  try {
-    if (GetParam().before_white)
-      TestRepetitionBeforeWhite();
-    else
-      TestRepetitionBeforeBlack();
-  } catch (const console::ProgramExit&) {
-    ended = true;
-  }
-  EXPECT_EQ(ended, GetParam().drawn);
+  const GameResult result = GetParam().before_white ? TestRepetitionBeforeWhite() : TestRepetitionBeforeBlack();
+  EXPECT_EQ(result, GetParam().drawn ? GameResult(kRepetitionMessage) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(

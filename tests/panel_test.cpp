@@ -14,7 +14,7 @@
 #include "eval/panel.h"
 #include "game/cycle.h"
 #include "game/state.h"
-#include "movegen/generators.h"
+#include "eval/search.h"
 #include "tests/support/position.h"
 
 namespace chess {
@@ -371,7 +371,7 @@ TEST(LazyPanel, EqualsThePanelPrintedAtEveryLeafMidSearchAndAfter) {
       PrepareWhiteSearch();
       console::SetColour(11);
       backend.Start(console::TheScreen());
-      GenerateWhiteMoves();
+      SearchWhiteMoves();
       ASSERT_FALSE(::testing::Test::HasFatalFailure());
       ASSERT_GT(state.PositionsAnalysed, 190);
       if (period != 0) {

@@ -184,7 +184,7 @@ class SoakGame final : public console::Backend {
     if (ReferenceKingAttacked(state.GameBoard, false)) Fail("Black's king is attacked with White to move");
     quiet_ += 1;
     ExpectCounters("at the top of the cycle");
-    if ((state.WhiteCastleA == "") != position_.white_a || (state.WhiteCastleH == "") != position_.white_h)
+    if ((state.WhiteCastleA) != position_.white_a || (state.WhiteCastleH) != position_.white_h)
       Fail("White's castling rights differ from the rules");
 
     // The end tests before White's move, in their order.
@@ -223,7 +223,7 @@ class SoakGame final : public console::Backend {
     Play(white);
     CheckBoard("after White's move");
     if (ReferenceKingAttacked(state.GameBoard, true)) Fail("White's move left its king attacked");
-    if ((state.BlackCastleA == "") != position_.black_a || (state.BlackCastleH == "") != position_.black_h)
+    if ((state.BlackCastleA) != position_.black_a || (state.BlackCastleH) != position_.black_h)
       Fail("Black's castling rights differ from the rules");
 
     // The end tests before Black's move, in their order.
