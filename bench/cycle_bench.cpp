@@ -21,7 +21,7 @@
 #include "bench/suite.h"
 #include "console/clock.h"
 #include "console/console.h"
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "console/terminal.h"
 #include "game/cycle.h"
 #include "game/entry.h"
@@ -117,7 +117,7 @@ void SetUpCycle(const SuitePosition& position) {
 // White's reply in `position` (the search is deterministic), then Black's
 // first legal move, as Black types it. Empty when the game ends first.
 std::string BlackMoveAfterWhite(const SuitePosition& position) {
-  console::ScriptedBackend script;  // no lines: the cycle stops at Black's prompt
+  testing::ScriptedBackend script;  // no lines: the cycle stops at Black's prompt
   console::UseBackend(script);
   SetUpCycle(position);
   const console::ProgramExit exit = ContinueGame();

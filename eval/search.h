@@ -6,10 +6,10 @@
 
 namespace chess {
 
-// Fills the CandidateTable with every legal White move on GameBoard, each
+// Fills the candidate table with every legal White move on GameBoard, each
 // with its score pair; sets CandCount and PositionsAnalysed to 0 first.
 void SearchWhiteMoves();
-// Appends `move`, whose position is on `ply1`, to the CandidateTable with its
+// Appends `move`, whose position is on `ply1`, to the candidate table with its
 // score pair.
 void RecordCandidate(const TriedMove& move, const Board& ply1);
 // The candidate's worst case over Black's replies: the lowest leaf pair, the

@@ -173,8 +173,6 @@ constexpr bool IsPawnAdvance(MoveKind kind) {
 struct Direction {
   int file;
   int rank;
-  // The step as a byte offset on a board read by SquareIndex.
-  constexpr int Offset() const { return SquareIndex(file, rank); }
 };
 
 inline constexpr Direction kUp{0, 1}, kDown{0, -1}, kRight{1, 0}, kLeft{-1, 0};

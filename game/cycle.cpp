@@ -19,7 +19,7 @@ constexpr MoveCode kFirstWhiteMove = MakeMoveCode(7, 1, 6, 3);  // g1 to f3
 // above every pair a leaf can score.
 constexpr ScorePair kSelectionStart = Negated(kMinimumStart);
 
-// The row of the CandidateTable holding `code`, or 0.
+// The row of the candidate table holding `code`, or 0.
 int CandidateRow(MoveCode code) {
   for (int k = 1; k <= state.CandCount; ++k)
     if (state.CandMove[static_cast<std::size_t>(k)] == code) return k;

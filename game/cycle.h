@@ -14,7 +14,7 @@ GameResult RunCycle();
 // What comes between the count of the move and White's search: the board,
 // the previous move line, White's castling rights, the clock.
 void PrepareWhiteSearch();
-// The CandidateTable row with the highest score pair (the first of equal
+// The candidate table row with the highest score pair (the first of equal
 // ones), or 0 when the table is empty.
 int SelectWhiteMove();
 // Cycles from the current state until the game ends; returns how it ended

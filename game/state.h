@@ -28,7 +28,8 @@ struct GameState {
   Board Ply1Board{};  // White's search: the position after a trial move
   Board Ply2Board{};  // White's search: after a Black reply to a White candidate
 
-  // White's legal moves of this turn with their worst-case scores; rows 1..332.
+  // The candidate table: White's legal moves of this turn in the pass's
+  // order, each with its worst-case score pair; rows 1..CandCount of 332.
   std::array<MoveCode, kCandidateRows + 1> CandMove{};
   std::array<i16, kCandidateRows + 1> CandMaterial{};
   std::array<i16, kCandidateRows + 1> CandPositional{};

@@ -1,7 +1,7 @@
 // Black's move entry: typed lines, the codes they give, and whether they play.
 #include <gtest/gtest.h>
 
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "game/entry.h"
 #include "movegen/castling.h"
 #include "movegen/generators.h"
@@ -44,7 +44,7 @@ class Entering : public ::testing::Test {
     UpdateBlackCastling();
     GenerateBlackMoves();  // the probe, which the entry looks each line up in
   }
-  console::ScriptedBackend backend_;
+  testing::ScriptedBackend backend_;
 };
 
 TEST_F(Entering, RefusedLinesAskAgainAndChangeNothing) {
@@ -80,7 +80,7 @@ TEST_F(Entering, RefusedEntryLeavesTheGameAsItWas) {
 TEST(EnteringPromotion, TheLastCharacterIsTheRankSoOnlyFourCharactersPromote) {
   // a2a1q reads its "q" as the to-rank (code 1210) and is refused; a2a1 makes a queen.
   ASSERT_TRUE(testing::LoadFen("4k3/8/8/8/8/8/p7/4K3 b - - 0 1"));
-  console::ScriptedBackend backend;
+  testing::ScriptedBackend backend;
   console::UseBackend(backend);
   GenerateBlackMoves();
   backend.QueueLines({"a2a1q", "a2a1"});

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "eval/leaf.h"
 #include "eval/leaf_rule.h"
 #include "game/state.h"
@@ -82,7 +82,7 @@ class LeafTest : public ::testing::Test {
     return fast;
   }
 
-  console::ScriptedBackend backend_;
+  testing::ScriptedBackend backend_;
 };
 
 constexpr std::string_view kInitial = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "game/cycle.h"
 #include "game/endgame.h"
 #include "game/screen.h"
@@ -19,14 +19,17 @@ namespace {
 
 // Plays Black: the lines of a script, repeated, or (with no script) Black's
 // first legal move. Ends the input after `cap` moves.
-class BlackPlayer final : public console::Backend {
+class BlackPlayer : public testing::PlayerBackend {
  public:
   explicit BlackPlayer(std::vector<std::string> script = {}, int cap = 400)
       : script_(std::move(script)), cap_(cap) {}
 
-  void Present(const console::Screen&) override {}
-  float SecondsSinceMidnight() override { return 0.0F; }
-  bool ReadLine(console::Screen& screen, std::string& line) override {
+  int moves() const { return moves_; }
+
+  virtual void OnPrompt() {}
+
+ protected:
+  bool NextLine(std::string& line) override {
     if (moves_ >= cap_) return false;
     ++moves_;
     OnPrompt();
@@ -36,12 +39,8 @@ class BlackPlayer final : public console::Backend {
       const std::vector<int> codes = testing::GeneratedBlackMoves();
       line = codes.empty() ? "" : testing::MoveText(codes.front());
     }
-    screen.RecordEcho(line);
     return true;
   }
-  int moves() const { return moves_; }
-
-  virtual void OnPrompt() {}
 
  private:
   std::vector<std::string> script_;

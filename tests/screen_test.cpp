@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "game/cycle.h"
 #include "game/screen.h"
 #include "game/state.h"
@@ -21,7 +21,7 @@ class ScreenTest : public ::testing::Test {
     console::UseBackend(backend_);
   }
   const console::Screen& screen() { return TheScreen(); }
-  console::ScriptedBackend backend_;
+  testing::ScriptedBackend backend_;
 };
 
 TEST_F(ScreenTest, PrintZonesLineEndsAndTheLastColumn) {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "eval/leaf_rule.h"
 #include "eval/search.h"
 #include "game/cycle.h"
@@ -36,7 +36,7 @@ class Search : public ::testing::Test {
     ADD_FAILURE() << "no candidate " << code;
     return {-999, -999};
   }
-  console::ScriptedBackend backend_;
+  testing::ScriptedBackend backend_;
 };
 
 // Well-known positions with their counts of White's moves and of Black's

@@ -30,6 +30,7 @@
 #include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
 #include "tests/support/reference_rules.h"
+#include "tests/support/scripted.h"
 
 namespace chess {
 namespace {
@@ -91,7 +92,7 @@ struct Events {
 // One seeded game, seen from Black's chair. The game reads the clock first at
 // the top of every cycle (after Black's move and the counter's increment) and
 // calls ReadLine at Black's prompt (after White's move): the checks run there.
-class SoakGame final : public console::Backend {
+class SoakGame final : public testing::PlayerBackend {
  public:
   // A game from the set-up, to be started with RunGame.
   static SoakGame FromSetUp(std::uint32_t seed) { return SoakGame(seed, StartingPosition()); }
@@ -107,14 +108,12 @@ class SoakGame final : public console::Backend {
     return game;
   }
 
-  void Present(const console::Screen&) override {}
-
   float SecondsSinceMidnight() override {
     if (state.MoveNumber != cycle_) StartOfCycle();
     return 0.0F;
   }
 
-  bool ReadLine(console::Screen& screen, std::string& line) override {
+  bool NextLine(std::string& line) override {
     if (state.MoveNumber != cycle_) Fail("Black's prompt without a new cycle");
     if (answered_ == cycle_) Fail("the game refused Black's legal move " + testing::MoveText(black_move_));
     if (!expected_end_.empty()) Fail("the game went on past the end \"" + expected_end_ + "\"");
@@ -126,7 +125,6 @@ class SoakGame final : public console::Backend {
     }
     ChooseBlackMove();
     line = testing::MoveText(black_move_);
-    screen.RecordEcho(line);
     return true;
   }
 
