@@ -32,6 +32,13 @@ struct SideScore {
 
 struct ReferenceTable;
 
+// What one colour's pieces are measured from: the enemy king's square, and
+// for pawns the square on its file on the enemy's back rank.
+struct References {
+  const ReferenceTable* king = nullptr;
+  const ReferenceTable* pawns = nullptr;
+};
+
 }  // namespace leaf_detail
 
 // The leaf's score pair (material, positional) of `board`, seen from White.
@@ -52,14 +59,11 @@ class ReplyLeaves {
  private:
   const Board& candidate_;
   leaf_detail::Pieces pieces_{};
-  Square white_king_ = 0, black_king_ = 0;
-  // The tables White's pieces are measured from (the Black king's square and
-  // its file on rank 8) and Black's (the White king's square, its file on rank 1).
-  const leaf_detail::ReferenceTable *black_king_table_ = nullptr, *black_back_rank_table_ = nullptr;
-  const leaf_detail::ReferenceTable *white_king_table_ = nullptr, *white_back_rank_table_ = nullptr;
+  // What White's pieces (towards the Black king) and Black's are measured from.
+  leaf_detail::References white_from_, black_from_;
   leaf_detail::SideScore white_, black_;
-  // What each Black piece adds on the candidate's board, by its square.
-  std::array<std::int16_t, 64> black_piece_score_{};
+  // What each piece adds on the candidate's board, by its square.
+  std::array<std::int16_t, 64> piece_score_{};
 };
 
 }  // namespace chess
