@@ -113,9 +113,12 @@ constexpr int RankOf(Square square) { return (square & 7) + 1; }
 
 // A board's 81 bytes run file by file: square (file, rank) is byte
 // 9 * file + rank, so a step of one rank is one byte and a step of one file
-// nine. File 0 and rank 0 are unused and always empty. The hot loops read a
-// board this way.
+// nine. File 0 and rank 0 are unused and always empty. Code that reads a
+// board as bytes (the king tests, the leaf's board reader) turns a square
+// into its byte here and nowhere else.
 constexpr int SquareIndex(int file, int rank) { return 9 * file + rank; }
+constexpr int ByteOf(Square square) { return SquareIndex(FileOf(square), RankOf(square)); }
+constexpr Square SquareOfByte(int byte) { return SquareOf(byte / 9, byte % 9); }
 static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
 
 // A move as one number whose four decimal digits are its from-file,

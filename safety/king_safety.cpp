@@ -10,15 +10,11 @@ namespace chess {
 
 namespace {
 
-// Boards are read as their 81 bytes, file by file: square (file, rank) is
-// byte 9 * file + rank, so a step along a line is a fixed byte offset and
-// file 0 and rank 0 are always empty. ByteOf and SquareOfByte are the one
-// place where a Square and a byte are turned into each other. The rays from
-// the king are the eight lines of kLines; every one is looked at, so their
-// order does not matter.
-constexpr int ByteOf(Square square) { return 9 * FileOf(square) + RankOf(square); }
-constexpr Square SquareOfByte(int byte) { return SquareOf(byte / 9, byte % 9); }
-constexpr int ByteOffset(Direction d) { return 9 * d.file + d.rank; }
+// Boards are read as their 81 bytes (ByteOf in game/board.h), so a step
+// along a line is a fixed byte offset and file 0 and rank 0, always empty,
+// need no edge test. The rays from the king are the eight lines of kLines;
+// every one is looked at, so their order does not matter.
+constexpr int ByteOffset(Direction d) { return SquareIndex(d.file, d.rank); }
 
 // Per square: how many squares each ray has before the edge, and the knight
 // squares that lie on the board, in the table's order. The tests then walk

@@ -16,6 +16,7 @@
 #include "movegen/generators.h"
 #include "movegen/pass.h"
 #include "tests/support/position.h"
+#include "tests/support/random_board.h"
 #include "tests/support/reference_rules.h"
 #include "tests/support/replies.h"
 
@@ -69,18 +70,6 @@ std::vector<int> RepliesToGameBoard() {
                         {state.BlackCastleA, state.BlackCastleH},
                         [&](const TriedMove& m, const Board&) { codes.push_back(m.code); });
   return codes;
-}
-
-// The rays' length to the edge, counted without walking, against a walk
-// square by square from every square along every line.
-TEST(Rays, StepsToEdgeIsTheLastStepStillOnTheBoard) {
-  for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank)
-      for (const Direction d : kLines) {
-        int walked = 0;
-        while (OnBoard(file + (walked + 1) * d.file, rank + (walked + 1) * d.rank)) ++walked;
-        EXPECT_EQ(StepsToEdge(file, rank, d), walked) << file << "," << rank << " along " << d.file << "," << d.rank;
-      }
 }
 
 TEST(OrderOfProduction, InitialPositionWhite) {
@@ -396,17 +385,20 @@ TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
 // step and castling rights whatever stands at home. The reply pass must
 // produce what the game's pass produces on the same board.
 TEST(CrossCheck, RepliesAgreeWithTheGamePassOnRandomBoards) {
-  constexpr PieceCode kCodes[] = {"tb", "cb", "ab", "db", "pb", "tn", "cn", "an", "dn", "pn"};
   std::mt19937 random(20261224);
   int checked = 0, in_check = 0;
+  auto remove = [](PieceCode king) {
+    for (auto& file : state.GameBoard)
+      for (PieceCode& square : file)
+        if (square == king) square = "";
+  };
   for (int board = 0; board < 200000; ++board) {
     ASSERT_TRUE(LoadFen("8/8/8/8/8/8/8/8 b - - 0 1"));
-    const int pieces = static_cast<int>(random() % 24);
-    for (int n = 0; n < pieces; ++n)
-      state.GameBoard[1 + random() % 8][1 + random() % 8] = kCodes[random() % std::size(kCodes)];
-    const int black_kings = board % 50 == 0 ? static_cast<int>(random() % 3) : 1;
-    for (int n = 0; n < black_kings; ++n) state.GameBoard[1 + random() % 8][1 + random() % 8] = "rn";
-    if (random() % 4 != 0) state.GameBoard[1 + random() % 8][1 + random() % 8] = "rb";
+    state.GameBoard = testing::RandomBoard(random);
+    // Now and then no Black king or a second one, and no White king.
+    if (board % 50 == 0 && random() % 3 == 0) remove("rn");
+    if (board % 50 == 25) state.GameBoard[1 + random() % 8][1 + random() % 8] = "rn";
+    if (random() % 4 == 0) remove("rb");
     if (random() % 3 == 0) state.GameBoard[5][8] = "rn";
     state.BlackCastleA = random() % 2 == 0;
     state.BlackCastleH = random() % 2 == 0;

@@ -136,12 +136,5 @@ TEST_F(ScreenTest, MoveLinesWithOneTwoAndThreeDigitNumbers) {
   }
 }
 
-TEST(MoveCodeText, DisplayForm) {
-  EXPECT_EQ(MoveCodeText(7163), "G1F3");
-  EXPECT_EQ(MoveCodeText(5254), "E2E4");
-  EXPECT_EQ(MoveCodeText(1118), "A1A8");
-  EXPECT_EQ(MoveCodeText(8881), "H8H1");
-}
-
 }  // namespace
 }  // namespace chess

@@ -54,34 +54,6 @@ std::string CodesText(const std::set<int>& codes) {
   return text;
 }
 
-// The material rule restated: a side needs a pawn, rook or queen, or
-// knights (4) and bishops (5) worth 10.
-bool BothSidesInsufficient(const Board& board) {
-  int sum[2] = {0, 0};
-  for (int f = 1; f <= 8; ++f)
-    for (int r = 1; r <= 8; ++r) {
-      const PieceCode p = board[f][r];
-      if (p.IsEmpty()) continue;
-      const char kind = p.KindLetter();
-      sum[p.IsWhite() ? 0 : 1] += kind == 'c' ? 4 : kind == 'a' ? 5 : kind == 'r' ? 0 : 10;
-    }
-  return sum[0] < 10 && sum[1] < 10;
-}
-
-// The standard position with every castling right, White to move.
-ReferencePosition StartingPosition() {
-  ReferencePosition start;
-  const char* const kBackRank[8] = {"t", "c", "a", "d", "r", "a", "c", "t"};
-  for (int f = 1; f <= 8; ++f) {
-    const std::string file(1, static_cast<char>('a' + f - 1));
-    testing::Put(start.board, file + "1", std::string(kBackRank[f - 1]) + "b");
-    testing::Put(start.board, file + "2", "pb");
-    testing::Put(start.board, file + "7", "pn");
-    testing::Put(start.board, file + "8", std::string(kBackRank[f - 1]) + "n");
-  }
-  start.white_a = start.white_h = start.black_a = start.black_h = true;
-  return start;
-}
 
 // Moves of note, counted to show what the games went through.
 struct Events {
@@ -95,7 +67,7 @@ struct Events {
 class SoakGame final : public testing::PlayerBackend {
  public:
   // A game from the set-up, to be started with RunGame.
-  static SoakGame FromSetUp(std::uint32_t seed) { return SoakGame(seed, StartingPosition()); }
+  static SoakGame FromSetUp(std::uint32_t seed) { return SoakGame(seed, testing::ReferenceStartingPosition()); }
 
   // A game from the loaded state, White to move in the cycle after
   // MoveNumber, to be continued with ContinueGame.
@@ -237,7 +209,7 @@ class SoakGame final : public testing::PlayerBackend {
 
   // Material, then the piece count and the fifty-move limit, then repetition.
   void TestDrawRules() {
-    if (BothSidesInsufficient(position_.board)) {
+    if (testing::ReferenceInsufficientMaterial(position_.board)) {
       expected_end_ = kInsufficientMessage;
       return;
     }
