@@ -110,6 +110,9 @@ constexpr Square SquareOf(int file, int rank) { return 8 * (file - 1) + (rank - 
 // Squares are never negative: shifts and masks serve for the division.
 constexpr int FileOf(Square square) { return (square >> 3) + 1; }
 constexpr int RankOf(Square square) { return (square & 7) + 1; }
+// No square: where a square may be named or not (the second square an en
+// passant capture empties).
+inline constexpr Square kNoSquare = -1;
 
 // A board's 81 bytes run file by file: square (file, rank) is byte
 // 9 * file + rank, so a step of one rank is one byte and a step of one file

@@ -3,6 +3,7 @@
 
 #include "game/state.h"
 #include "movegen/pass.h"
+#include "safety/king_safety.h"
 
 namespace chess {
 

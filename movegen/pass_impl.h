@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "safety/king_safety.h"
-
 namespace chess {
 
 namespace pass_detail {

@@ -6,9 +6,6 @@
 
 namespace chess {
 
-// No square, where a test is told of a square a move may have emptied.
-inline constexpr Square kNoSquare = -1;
-
 bool TestWhiteKingPly1(const Board& ply1);  // "rb" on a position after a White trial move
 bool TestBlackKingPly1(const Board& ply1);  // "rn" on a position after a Black trial move
 bool TestBlackKingPly2(const Board& ply2);  // "rn" on a position after a Black reply
