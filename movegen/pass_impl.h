@@ -42,7 +42,7 @@ struct Pass {
       action(Passed(kind, from_file, from_rank, to_file, to_rank), std::as_const(trial));
   }
 
-  // The kind of a pawn's move onto `target` on rank `to_rank` along `d`.
+  // The kind of a pawn's move along `d` onto rank `to_rank`.
   static MoveKind PawnKind(Direction d, int to_rank) {
     const bool last = to_rank == Own::kLastRank;
     if (d.file == 0) return last ? MoveKind::kPushPromotion : MoveKind::kPush;
@@ -71,6 +71,8 @@ struct Pass {
     }
   }
 
+  // The knight's eight jumps in their fixed order, onto any square on the
+  // board that holds no own piece.
   void RunKnightJumps(int from_file, int from_rank) {
     for (const Direction jump : kKnightJumps) {
       const int to_file = from_file + jump.file, to_rank = from_rank + jump.rank;
@@ -82,9 +84,9 @@ struct Pass {
     }
   }
 
-  void TryCastling(const CastlingSide& side, bool right, MoveKind kind);
-  void TryEnPassant();
-  void RunPiece(int file, int rank, PieceCode piece);
+  void TryCastling(const CastlingSide& side, bool right, MoveKind kind);  // below
+  void TryEnPassant();                                                   // below
+  void RunPiece(int file, int rank, PieceCode piece);                    // below
 };
 
 // Castling on a board: king and rook to their squares, both home squares empty.
