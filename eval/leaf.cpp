@@ -16,11 +16,6 @@
 #include <cstdint>
 #include <utility>
 
-#if defined(__SSE2__) && !defined(CHESS_PORTABLE_LEAF)
-#include <emmintrin.h>
-#define CHESS_LEAF_SSE2 1
-#endif
-
 namespace chess {
 
 namespace leaf_detail {
@@ -228,28 +223,10 @@ struct CodePlanes {
   std::array<Bitboard, kCodeBits> bit{};
 };
 
-#if defined(CHESS_LEAF_SSE2)
-// Two files at a time, sixteen codes in one register: shifting each code's
-// bit i to its byte's top bit lets one instruction collect it from all
-// sixteen.
-CodePlanes ReadCodePlanes(const unsigned char* squares) {
-  CodePlanes planes;
-  for (int pair = 0; pair < 4; ++pair) {
-    const auto* first = reinterpret_cast<const __m128i*>(squares + SquareIndex(2 * pair + 1, 1));
-    const auto* second = reinterpret_cast<const __m128i*>(squares + SquareIndex(2 * pair + 2, 1));
-    const __m128i codes = _mm_unpacklo_epi64(_mm_loadl_epi64(first), _mm_loadl_epi64(second));
-    const int shift = 16 * pair;
-    planes.bit[0] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 7)))} << shift;
-    planes.bit[1] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 6)))} << shift;
-    planes.bit[2] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 5)))} << shift;
-    planes.bit[3] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 4)))} << shift;
-    planes.bit[4] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 3)))} << shift;
-  }
-  return planes;
-}
-#else
-// One file at a time: a multiplication gathers one bit of each of its
-// eight codes into one byte.
+// One file at a time: its eight codes, rank 1 in the lowest byte, form one
+// word; bit i of every byte, shifted to the byte's lowest bit, is gathered by
+// one multiplication into the top byte, rank 1 lowest, which is the file's
+// eight squares of plane i.
 CodePlanes ReadCodePlanes(const unsigned char* squares) {
   constexpr Bitboard kRank1 = 0x0101010101010101ULL;
   CodePlanes planes;
@@ -262,7 +239,6 @@ CodePlanes ReadCodePlanes(const unsigned char* squares) {
   }
   return planes;
 }
-#endif
 
 Pieces ReadPieces(const Board& board) {
   const CodePlanes planes = ReadCodePlanes(reinterpret_cast<const unsigned char*>(&board));
@@ -321,10 +297,10 @@ inline int LineSum(const ReferenceTable& table, const Stops& stops, int line, Sq
 }
 
 // What one piece of colour C and `kind` on `square` adds to its side's
-// positional score, measured from `from`.
+// positional score, measured from `refs`.
 template <Colour C>
-inline int PieceScore(int kind, Square square, const Stops& stops, const References& from) {
-  const ReferenceTable& table = *from.king;
+inline int PieceScore(int kind, Square square, const Stops& stops, const References& refs) {
+  const ReferenceTable& table = *refs.king;
   switch (kind) {
     case kRook: return LineSum(table, stops, kFileLine, square) + LineSum(table, stops, kRankLine, square);
     case kBishop:
@@ -334,7 +310,7 @@ inline int PieceScore(int kind, Square square, const Stops& stops, const Referen
              LineSum(table, stops, kDiagonalLine, square) + LineSum(table, stops, kAntiDiagonalLine, square);
     case kKnight: return table.knight[square];
     case kKing: return table.king[square];
-    case kPawn: return C == Colour::kWhite ? from.pawns->white_pawn[square] : from.pawns->black_pawn[square];
+    case kPawn: return C == Colour::kWhite ? refs.pawns->white_pawn[square] : refs.pawns->black_pawn[square];
     default: return 0;
   }
 }
@@ -343,11 +319,11 @@ inline int PieceScore(int kind, Square square, const Stops& stops, const Referen
 // constant so that PieceScore's case is chosen when the code is compiled.
 // A piece's score is also written to `by_square`, when given, at its square.
 template <Colour C, int kKind>
-inline void AddKind(SideScore& score, Bitboard pieces, const Stops& stops, const References& from,
+inline void AddKind(SideScore& score, Bitboard pieces, const Stops& stops, const References& refs,
                     std::int16_t* by_square) {
   for (; pieces != 0; pieces &= pieces - 1) {
     const Square square = std::countr_zero(pieces);
-    const int piece = PieceScore<C>(kKind, square, stops, from);
+    const int piece = PieceScore<C>(kKind, square, stops, refs);
     score.material += kMaterialOf[kKind];
     score.positional += piece;
     if (by_square != nullptr) by_square[square] = static_cast<std::int16_t>(piece);
@@ -356,15 +332,15 @@ inline void AddKind(SideScore& score, Bitboard pieces, const Stops& stops, const
 
 // The material and positional sums of one side's pieces.
 template <Colour C>
-SideScore ScoreSide(const Side& side, const Stops& stops, const References& from,
+SideScore ScoreSide(const Side& side, const Stops& stops, const References& refs,
                     std::int16_t* by_square = nullptr) {
   SideScore score;
-  AddKind<C, kRook>(score, side.rooks, stops, from, by_square);
-  AddKind<C, kBishop>(score, side.bishops, stops, from, by_square);
-  AddKind<C, kQueen>(score, side.queens, stops, from, by_square);
-  AddKind<C, kKnight>(score, side.knights, stops, from, by_square);
-  AddKind<C, kKing>(score, side.kings, stops, from, by_square);
-  AddKind<C, kPawn>(score, side.pawns, stops, from, by_square);
+  AddKind<C, kRook>(score, side.rooks, stops, refs, by_square);
+  AddKind<C, kBishop>(score, side.bishops, stops, refs, by_square);
+  AddKind<C, kQueen>(score, side.queens, stops, refs, by_square);
+  AddKind<C, kKnight>(score, side.knights, stops, refs, by_square);
+  AddKind<C, kKing>(score, side.kings, stops, refs, by_square);
+  AddKind<C, kPawn>(score, side.pawns, stops, refs, by_square);
   return score;
 }
 
@@ -451,16 +427,16 @@ class RayChanges {
   // a rook, so its ray to the right now runs on past d1 (to the next stop,
   // say h1) and White gains the closeness of e1 to h1.
   template <int... kD>
-  void LookFromFrom(Square from, std::integer_sequence<int, kD...>) {
-    (Look<kD, true>(from), ...);
+  void LookFromEmptied(Square emptied, std::integer_sequence<int, kD...>) {
+    (Look<kD, true>(emptied), ...);
   }
-  // Example: a Black bishop c8-f5 in front of a White queen on h3: looking
-  // down-right from f5 finds the queen on h3 (g4 empty), whose up-left ray
-  // now stops on f5 and loses e6, d7, c8. A piece on the line of `from`
-  // and `to` beyond both is found from both: its ray is counted from `from`.
+  // Example: a Black knight g8-f6 in front of a White bishop on b2 (c3, d4,
+  // e5 empty): looking down-left from f6 finds the bishop, whose up-right
+  // ray now stops on f6 and loses g7 and h8. A piece on the line of `from`
+  // and `to`, beyond both, is found from both: its ray is counted from `from`.
   template <int... kD>
-  void LookFromTo(Square to, std::integer_sequence<int, kD...>) {
-    (Look<kD, false>(to), ...);
+  void LookFromFilled(Square filled, std::integer_sequence<int, kD...>) {
+    (Look<kD, false>(filled), ...);
   }
 
   int white = 0, black = 0;  // what White's and Black's positional scores gain
@@ -469,7 +445,7 @@ class RayChanges {
   // The first square occupied on both boards (or the edge) from `changed`
   // along kD; when it holds a sliding piece moving along kD's line, that
   // piece's ray back towards `changed` is counted again.
-  template <int kD, bool kFromSquare>
+  template <int kD, bool kEmptied>
   void Look(Square changed) {
     constexpr bool kDiagonal = IsDiagonal(kLines[kD]);
     const Bitboard white_sliders = kDiagonal ? sliders_.white_diagonal : sliders_.white_straight;
@@ -481,9 +457,9 @@ class RayChanges {
     const Bitboard hits = ray & (common_ | kEdge[kD]);
     const Square piece = RunsUp(kD) ? std::countr_zero(hits) : 63 - std::countl_zero(hits);
     if ((movers & Mask(piece)) == 0) return;
-    if constexpr (kFromSquare) {
-      seen_from_from_[kD] = piece;
-    } else if (seen_from_from_[kD] == piece) {
+    if constexpr (kEmptied) {
+      seen_from_emptied_[kD] = piece;
+    } else if (seen_from_emptied_[kD] == piece) {
       return;
     }
     constexpr int kBack = kOpposite[kD];
@@ -499,17 +475,17 @@ class RayChanges {
   const ReferenceTable& black_table_;
   StayingSliders sliders_{};
   Bitboard common_ = 0;
-  Square seen_from_from_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // by direction
+  Square seen_from_emptied_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // by direction
 };
 
-// The rays changed by a plain reply that does not move the king.
-// Example: a capture on `to` leaves that square occupied, so only `from`
-// is looked from.
+// The rays changed by a plain reply that does not move the king. A capture
+// leaves `to` occupied on both boards, so no ray through it changes: only
+// `from` is looked from.
 RayChanges ChangedRays(const PlainReply& reply, const Stops& before, const Stops& after,
                        const References& white_from, const References& black_from) {
   RayChanges rays(reply, before, after, white_from, black_from);
-  rays.LookFromFrom(reply.from, std::make_integer_sequence<int, 8>{});
-  if (reply.captured_kind == 0) rays.LookFromTo(reply.to, std::make_integer_sequence<int, 8>{});
+  rays.LookFromEmptied(reply.from, std::make_integer_sequence<int, 8>{});
+  if (reply.captured_kind == 0) rays.LookFromFilled(reply.to, std::make_integer_sequence<int, 8>{});
   return rays;
 }
 
@@ -543,10 +519,10 @@ ScorePair ReplyLeaves::Score(const Board& reply, Square from, Square to) const {
   if ((moved_kind == kKing && files_crossed == 2) || (moved_kind == kPawn && files_crossed == 1 && captured_kind == 0))
     return EvaluateLeaf(reply);
   assert(captured_kind != kKing);
-  const PlainReply plain{pieces_,    PiecesAfter(pieces_, from, to, moved_kind, KindAt(reply, to), captured_kind),
-                         from,       to,
-                         moved_kind, KindAt(reply, to),
-                         captured_kind};
+  const int arriving_kind = KindAt(reply, to);  // the moved piece, or the queen a pawn becomes
+  const PlainReply plain{pieces_, PiecesAfter(pieces_, from, to, moved_kind, arriving_kind, captured_kind),
+                         from,    to,
+                         moved_kind, arriving_kind, captured_kind};
   const Stops before(pieces_.occupied), after(plain.after.occupied);
   if (moved_kind == kKing) {
     // Every White piece is measured from the king's new square.

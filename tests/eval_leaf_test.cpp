@@ -189,6 +189,8 @@ struct TargetCase {
 const std::vector<std::string> kWhiteKingE1 = {"e2", "f1", "d1", "f2", "d2"};
 const std::vector<std::string> kBlackKingE8 = {"e7", "f8", "d8", "f7", "d7"};
 
+void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.name; }
+
 class TargetRulesTest : public LeafTest, public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(TargetRulesTest, ScoresExactlyTheListedTargets) {
@@ -355,6 +357,8 @@ struct ReplyCounts {
 
 void ExpectRepliesScoredAsLeaves(const Board& board, MoveCode last_move, std::mt19937& random,
                                  ReplyCounts& counts) {
+  ASSERT_EQ(testing::Count(board, "rb"), 1) << testing::BoardFen(board);
+  ASSERT_EQ(testing::Count(board, "rn"), 1) << testing::BoardFen(board);
   // A right kept now and then, as the game keeps it: king and rook at home.
   const bool king_home = board[5][8] == "rn";
   const CastlingRights rights{king_home && board[1][8] == "tn" && random() % 2 == 0,
@@ -371,8 +375,11 @@ void ExpectRepliesScoredAsLeaves(const Board& board, MoveCode last_move, std::mt
   });
 }
 
-// Black's king on e8 and rooks on a8 and h8, nothing else on rank 8.
+// Black's king on e8 and rooks on a8 and h8, nothing else on rank 8; the
+// board as it was when White's king stands on rank 8.
 void PutBlackCastlingPieces(Board& board) {
+  for (int file = 1; file <= 8; ++file)
+    if (board[file][8] == "rb") return;
   for (int file = 1; file <= 8; ++file)
     for (int rank = 1; rank <= 8; ++rank)
       if (board[file][rank] == "rn" || rank == 8) board[file][rank] = "";

@@ -10,16 +10,12 @@
 #include "tests/support/position.h"
 #include "tests/support/random_board.h"
 
-#ifndef CHESS_LEAF_AGREEMENT_BOARDS
-#define CHESS_LEAF_AGREEMENT_BOARDS 3'000'000
-#endif
-
 namespace chess {
 namespace {
 
 TEST(LeafAgreementLong, FastScanEqualsThePlainRuleOnMillionsOfRandomBoards) {
   std::mt19937 random(2026);
-  for (int trial = 0; trial < CHESS_LEAF_AGREEMENT_BOARDS; ++trial) {
+  for (int trial = 0; trial < 3'000'000; ++trial) {
     const Board board = testing::RandomBoard(random);
     const ScorePair fast = EvaluateLeaf(board), plain = PlainLeafEvaluation(board);
     ASSERT_EQ(fast.material, plain.material) << testing::BoardFen(board);
