@@ -133,7 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The entry's steps for one line: the probe's table, the line's code, the
   // move of that code played from the table if there is one.
   chess::GenerateBlackMoves();
-  FUZZ_CHECK(static_cast<std::size_t>(state.BlackMoveCount) == fixture.legal.size());
+  // The table holds every legal move (an en passant capture once for every
+  // own pawn the pass meets) and nothing else.
+  std::set<int> found;
+  for (int k = 0; k < state.BlackMoveCount; ++k) found.insert(state.BlackMoves[static_cast<std::size_t>(k)].code);
+  FUZZ_CHECK(found == fixture.legal);
   const chess::MoveCode code = chess::DecodeEntryText(line);
   const chess::TriedMove* move = chess::FindBlackMove(code);
   if (move != nullptr) chess::PlayBlackMove(*move);

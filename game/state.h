@@ -71,10 +71,6 @@ struct GameState {
 
 extern GameState state;
 
-// Square-by-square copies that reset the scratch boards.
-void CopyGameToPly1();  // Ply1Board := GameBoard
-void CopyPly1ToPly2();  // Ply2Board := Ply1Board
-
 // The standard starting position, as the set-up places it.
 void SetUpGameBoard();
 
