@@ -255,5 +255,24 @@ TEST(WholeGame, FromTheStandardPositionToAResultLine) {
   EXPECT_EQ(console::TheScreen().Beeps(), 30U);
 }
 
+// One cycle from the set-up: White's pass runs once (the candidate table it
+// filled is still there, counts and all), the fixed first move is played
+// from its row, and Black's typed line from the probe's table.
+TEST(OneCycle, WhitePlaysFromItsSearchAndBlackFromItsProbe) {
+  BlackPlayer black({"e7e5"}, 1);
+  console::UseBackend(black);
+  state = GameState{};
+  SetUpGame();
+  ASSERT_FALSE(RunCycle().has_value());
+  EXPECT_EQ(state.CandCount, 20);
+  EXPECT_EQ(state.PositionsAnalysed, 400);
+  EXPECT_EQ(state.CandMove[15], 7163);
+  EXPECT_EQ(state.GameRecord[1].White, 7163);
+  EXPECT_EQ(state.GameRecord[1].Black, 5755);
+  EXPECT_EQ(state.BlackMoveCount, 20);
+  EXPECT_EQ(testing::BoardFen(state.GameBoard), "rnbqkbnr/pppp1ppp/8/4p3/8/5N2/PPPPPPPP/RNBQKB1R");
+  EXPECT_EQ(state.QuietMoves, 0);  // Black's double step
+}
+
 }  // namespace
 }  // namespace chess
