@@ -5,7 +5,6 @@
 #include <cstring>
 #include <initializer_list>
 
-
 namespace chess {
 
 namespace {
