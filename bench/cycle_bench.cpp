@@ -21,13 +21,12 @@
 #include "bench/suite.h"
 #include "console/clock.h"
 #include "console/console.h"
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "console/terminal.h"
 #include "game/cycle.h"
 #include "game/entry.h"
 #include "game/screen.h"
 #include "game/state.h"
-#include "movegen/pass.h"
 #include "tests/support/position.h"
 
 namespace chess::bench {
@@ -118,15 +117,14 @@ void SetUpCycle(const SuitePosition& position) {
 // White's reply in `position` (the search is deterministic), then Black's
 // first legal move, as Black types it. Empty when the game ends first.
 std::string BlackMoveAfterWhite(const SuitePosition& position) {
-  console::ScriptedBackend script;  // no lines: the cycle stops at Black's prompt
+  testing::ScriptedBackend script;  // no lines: the cycle stops at Black's prompt
   console::UseBackend(script);
   SetUpCycle(position);
   const console::ProgramExit exit = ContinueGame();
   std::string move;
   if (exit.status == console::kExitEndOfInput) {
-    RunGenerationPass<BlackOnGameBoard>([&move](const TriedMove& tried) {
-      if (move.empty()) move = testing::MoveText(tried.code);
-    });
+    // The cycle stopped at Black's prompt, after Black's probe.
+    if (state.BlackMoveCount > 0) move = testing::MoveText(state.BlackMoves[0].code);
   }
   console::UseBackend(NoTerminal());
   return move;
@@ -171,10 +169,9 @@ CycleFigures MeasureCycle(PseudoTerminal& terminal, const SuitePosition& positio
     terminal.Type(black_move);  // typed ahead: the cycle's prompt takes it at once
     const std::int64_t start = console::MonotonicNanoseconds();
     try {
-      RunCycle();
-      figures.ok = true;
+      figures.ok = !RunCycle();  // a result line: no such position is in the suite
     } catch (const console::ProgramExit&) {
-      figures.ok = false;  // the game ended; no such position is in the suite
+      figures.ok = false;  // the input or the terminal ended
     }
     // The cycle's last frame is its prompt's; the typed line is then read
     // without another.

@@ -14,7 +14,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "game/state.h"
-#include "movegen/generators.h"
+#include "eval/search.h"
 
 namespace chess::bench {
 namespace {
@@ -44,9 +44,8 @@ class DiscardingTerminal {
 // One search: every legal White move, every legal Black reply, each leaf
 // scored and shown on the panel. Returns the leaves, adds the allocations.
 std::int64_t SearchOnce(std::uint64_t& allocations) {
-  state.MoveRequest = 1;
   const std::uint64_t before = Allocations();
-  GenerateWhiteMoves();
+  SearchWhiteMoves();
   allocations += Allocations() - before;
   return state.PositionsAnalysed;
 }

@@ -10,6 +10,7 @@
 #include "game/cycle.h"
 #include "game/state.h"
 #include "tests/support/position.h"
+#include "tests/support/scripted.h"
 
 namespace {
 
@@ -71,11 +72,9 @@ namespace chess::bench {
 std::uint64_t Allocations() { return allocations.load(std::memory_order_relaxed); }
 
 console::Backend& NoTerminal() {
-  class Blank final : public console::Backend {
-   public:
-    void Present(const console::Screen&) override {}
-    bool ReadLine(console::Screen&, std::string&) override { return false; }
-    float SecondsSinceMidnight() override { return 0.0F; }
+  class Blank final : public testing::PlayerBackend {
+   protected:
+    bool NextLine(std::string&) override { return false; }  // Black never types
   };
   static Blank blank;
   return blank;

@@ -16,10 +16,10 @@ enum ExitStatus : int {
   kExitSignalBase = 128,    // 128 + the signal's number (130 for Ctrl-C)
 };
 
-// Thrown to end the program from anywhere in the game: a result line, end
-// of input, a termination signal or a closed output. Caught by ContinueGame
+// Thrown to end the program from wherever the game notices end of input, a
+// termination signal or a closed output; caught by ContinueGame
 // (game/cycle.cpp), which hands it to main, and by main itself for an exit
-// before the game starts.
+// before the game starts. A result line ends the game by a return instead.
 struct ProgramExit {
   int status = kExitGameOver;
   std::string message;  // one line for standard error; empty when the game ended normally

@@ -1,96 +1,24 @@
 // The leaf scan runs once for every leaf of White's search, so it works on
-// bitboards: bit 8 * (file - 1) + (rank - 1) stands for a square, which puts
-// a1 at bit 0, a8 at bit 7 and h8 at bit 63, in the order the rule scans the
-// squares. A sliding piece's ray ends at the first occupied square or at the
-// edge, found by one bit scan; what the ray's squares add is the difference
-// of two running sums along its line. Kings, knights and pawns take their sum
-// from a table. Nothing is allocated.
+// 64-bit sets of squares, a square's bit being its Square number (a1 0,
+// a8 7, h8 63: the order the rule scans the board in). A sliding piece's
+// ray ends at the first occupied square or at the edge, found by one bit
+// scan; what the ray's squares add is the difference of two running sums
+// along its line. Kings, knights and pawns take their sum from a table.
+// Directions are numbered as kLines orders them. Nothing is allocated.
+//
+// The result is the plain rule's (eval/leaf_rule.h) and the tests prove it
+// so; the rule is restated here only as far as the tables need it.
 #include "eval/leaf.h"
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <utility>
 
-#include "eval/panel.h"
-#include "game/state.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace chess {
 
-namespace {
-
-using Bitboard = std::uint64_t;
-
-constexpr int BitOf(int file, int rank) { return 8 * (file - 1) + (rank - 1); }
-// Bits are never negative: shifts and masks serve for the division.
-constexpr int FileOfBit(int bit) { return (bit >> 3) + 1; }
-constexpr int RankOfBit(int bit) { return (bit & 7) + 1; }
-constexpr Bitboard Mask(int bit) { return Bitboard{1} << bit; }
-
-constexpr int Distance(int a, int b) { return a < b ? b - a : a - b; }
-constexpr int Closeness(int dx, int dy) { return dx == dy ? 14 - dx : 14 - dx - dy; }
-
-// A ray direction as its place in kLines (up, right, down, left, up-right,
-// up-left, down-right, down-left: the order the rule visits them).
-constexpr int LineIndex(Direction d) {
-  for (int i = 0; i < 8; ++i)
-    if (kLines[i].file == d.file && kLines[i].rank == d.rank) return i;
-  return -1;
-}
-
-// Whether a ray's squares have ever higher bits (so its first stop is its
-// lowest bit) or ever lower ones.
-constexpr bool RunsToHigherBits(int ray) { return 8 * kLines[ray].file + kLines[ray].rank > 0; }
-
-// A line through a square: a ray to higher bits and the opposite ray.
-struct RayPair {
-  int forward, backward;
-};
-constexpr RayPair kRayPairs[4] = {{LineIndex(kUp), LineIndex(kDown)},
-                                  {LineIndex(kRight), LineIndex(kLeft)},
-                                  {LineIndex(kUpRight), LineIndex(kDownLeft)},
-                                  {LineIndex(kDownRight), LineIndex(kUpLeft)}};
-constexpr int kFileLine = 0, kRankLine = 1, kDiagonalLine = 2, kAntiDiagonalLine = 3;
-static_assert([] {
-  for (const RayPair& pair : kRayPairs)
-    if (!RunsToHigherBits(pair.forward) || RunsToHigherBits(pair.backward)) return false;
-  return true;
-}());
-
-// A pawn's two targets, in the rule's order.
-constexpr Direction kWhitePawnSteps[2] = {kUpRight, kUpLeft};
-constexpr Direction kBlackPawnSteps[2] = {kDownRight, kDownLeft};
-
-// The squares whose next step along a ray leaves the board.
-constexpr auto kEdge = [] {
-  std::array<Bitboard, 8> edge{};
-  for (int d = 0; d < 8; ++d)
-    for (int file = 1; file <= 8; ++file)
-      for (int rank = 1; rank <= 8; ++rank)
-        if (StepsToEdge(file, rank, kLines[d]) == 0) edge[d] |= Mask(BitOf(file, rank));
-  return edge;
-}();
-
-// ray[d][square]: the squares from `square` (not included) to the edge along
-// d; for a square on that edge, which has no ray, the square itself. With
-// the edge counted as a stop, the first stop on a ray is its last target, or
-// the square itself when the ray is empty.
-constexpr auto kRayMasks = [] {
-  std::array<std::array<Bitboard, 64>, 8> rays{};
-  for (int d = 0; d < 8; ++d)
-    for (int file = 1; file <= 8; ++file)
-      for (int rank = 1; rank <= 8; ++rank) {
-        Bitboard ray = 0;
-        for (int n = 1; n <= StepsToEdge(file, rank, kLines[d]); ++n)
-          ray |= Mask(BitOf(file + n * kLines[d].file, rank + n * kLines[d].rank));
-        rays[d][BitOf(file, rank)] = ray != 0 ? ray : Mask(BitOf(file, rank));
-      }
-  return rays;
-}();
+namespace leaf_detail {
 
 // Everything measured from one reference square (a king's square, or the
 // square on its file on the enemy's back rank), by target or piece square.
@@ -98,22 +26,119 @@ constexpr auto kRayMasks = [] {
 struct ReferenceTable {
   std::array<std::int8_t, 64> closeness{};
   // through[line][square]: closeness summed along the line from its lowest
-  // bit up to and including the square; before[line][square]: up to it.
+  // square up to and including `square`; before[line][square]: up to it.
   std::array<std::array<std::int8_t, 64>, 4> through{}, before{};
   // The sum over the targets of a king, knight or pawn on the square.
   std::array<std::int8_t, 64> king{}, knight{}, white_pawn{}, black_pawn{};
 };
+
+}  // namespace leaf_detail
+
+namespace {
+
+using leaf_detail::Bitboard;
+using leaf_detail::Pieces;
+using leaf_detail::ReferenceTable;
+using leaf_detail::References;
+using leaf_detail::Side;
+using leaf_detail::SideScore;
+
+constexpr Bitboard Mask(Square square) { return Bitboard{1} << square; }
+
+constexpr int Distance(int a, int b) { return a < b ? b - a : a - b; }
+// KingProximity of eval/leaf_rule.h, by the file and rank distances.
+constexpr int Closeness(int dx, int dy) { return dx == dy ? 14 - dx : 14 - dx - dy; }
+
+// ---- Directions and lines ---------------------------------------------------
+
+// A direction as its place in kLines (up, right, down, left, up-right,
+// up-left, down-right, down-left).
+constexpr int DirectionIndex(Direction d) {
+  for (int i = 0; i < 8; ++i)
+    if (kLines[i].file == d.file && kLines[i].rank == d.rank) return i;
+  return -1;
+}
+constexpr int kUpIndex = DirectionIndex(kUp), kDownIndex = DirectionIndex(kDown);
+constexpr int kRightIndex = DirectionIndex(kRight), kLeftIndex = DirectionIndex(kLeft);
+constexpr int kUpRightIndex = DirectionIndex(kUpRight), kDownLeftIndex = DirectionIndex(kDownLeft);
+constexpr int kDownRightIndex = DirectionIndex(kDownRight), kUpLeftIndex = DirectionIndex(kUpLeft);
+
+// A step along direction d changes the Square number by this much.
+constexpr int SquareStep(int d) { return 8 * kLines[d].file + kLines[d].rank; }
+// Whether a ray's squares have ever higher numbers (so its first stop is its
+// lowest square) or ever lower ones.
+constexpr bool RunsUp(int d) { return SquareStep(d) > 0; }
+
+// A line through a square: the ray to higher squares and the opposite one.
+struct Line {
+  int forward, backward;
+};
+constexpr Line kLinesThrough[4] = {
+    {kUpIndex, kDownIndex}, {kRightIndex, kLeftIndex}, {kUpRightIndex, kDownLeftIndex}, {kDownRightIndex, kUpLeftIndex}};
+constexpr int kFileLine = 0, kRankLine = 1, kDiagonalLine = 2, kAntiDiagonalLine = 3;
+static_assert([] {
+  for (const Line& line : kLinesThrough)
+    if (!RunsUp(line.forward) || RunsUp(line.backward)) return false;
+  return true;
+}());
+
+// The line of each direction.
+constexpr auto kLineOf = [] {
+  std::array<int, 8> line{};
+  for (int l = 0; l < 4; ++l) line[kLinesThrough[l].forward] = line[kLinesThrough[l].backward] = l;
+  return line;
+}();
+
+// The direction opposite to each.
+constexpr auto kOpposite = [] {
+  std::array<int, 8> opposite{};
+  for (const Line& line : kLinesThrough) {
+    opposite[line.forward] = line.backward;
+    opposite[line.backward] = line.forward;
+  }
+  return opposite;
+}();
+
+// A pawn's two targets.
+constexpr Direction kWhitePawnSteps[2] = {kUpRight, kUpLeft};
+constexpr Direction kBlackPawnSteps[2] = {kDownRight, kDownLeft};
+
+// ---- Tables of squares ------------------------------------------------------
+
+// The squares whose next step along a direction leaves the board.
+constexpr auto kEdge = [] {
+  std::array<Bitboard, 8> edge{};
+  for (int d = 0; d < 8; ++d)
+    for (Square square = 0; square < 64; ++square)
+      if (StepsToEdge(FileOf(square), RankOf(square), kLines[d]) == 0) edge[d] |= Mask(square);
+  return edge;
+}();
+
+// kRay[d][square]: the squares from `square` (not included) to the edge
+// along d; for a square on that edge, which has no ray, the square itself.
+// With the edge counted as a stop, the first stop on a ray is its last
+// target, or the square itself when the ray is empty.
+constexpr auto kRay = [] {
+  std::array<std::array<Bitboard, 64>, 8> rays{};
+  for (int d = 0; d < 8; ++d)
+    for (Square square = 0; square < 64; ++square) {
+      Bitboard ray = 0;
+      for (int n = 1; n <= StepsToEdge(FileOf(square), RankOf(square), kLines[d]); ++n)
+        ray |= Mask(square + n * SquareStep(d));
+      rays[d][square] = ray != 0 ? ray : Mask(square);
+    }
+  return rays;
+}();
 
 // The squares a piece standing on each square reaches one step away (king,
 // knight, pawn).
 template <std::size_t N>
 constexpr std::array<Bitboard, 64> OneStepTargets(const Direction (&steps)[N]) {
   std::array<Bitboard, 64> targets{};
-  for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank)
-      for (const Direction step : steps)
-        if (OnBoard(file + step.file, rank + step.rank))
-          targets[BitOf(file, rank)] |= Mask(BitOf(file + step.file, rank + step.rank));
+  for (Square square = 0; square < 64; ++square)
+    for (const Direction step : steps)
+      if (OnBoard(FileOf(square) + step.file, RankOf(square) + step.rank))
+        targets[square] |= Mask(SquareOf(FileOf(square) + step.file, RankOf(square) + step.rank));
   return targets;
 }
 
@@ -122,23 +147,7 @@ constexpr auto kKnightTargets = OneStepTargets(kKnightJumps);
 constexpr auto kWhitePawnTargets = OneStepTargets(kWhitePawnSteps);
 constexpr auto kBlackPawnTargets = OneStepTargets(kBlackPawnSteps);
 
-// The last of those squares in the rule's order (-1: none).
-template <std::size_t N>
-constexpr std::array<std::int8_t, 64> LastOneStepTarget(const Direction (&steps)[N]) {
-  std::array<std::int8_t, 64> last{};
-  for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank) {
-      int target = -1;
-      for (const Direction step : steps)
-        if (OnBoard(file + step.file, rank + step.rank)) target = BitOf(file + step.file, rank + step.rank);
-      last[BitOf(file, rank)] = static_cast<std::int8_t>(target);
-    }
-  return last;
-}
-
-// Reference squares are indexed like the board, SquareIndex(file, rank) with
-// file and rank 0..8: a king square that was never set (0) has a row too.
-constexpr int kReferences = 81;
+// ---- Reference tables -------------------------------------------------------
 
 constexpr int SumOver(const std::array<std::int8_t, 64>& closeness, Bitboard squares) {
   int sum = 0;
@@ -146,115 +155,80 @@ constexpr int SumOver(const std::array<std::int8_t, 64>& closeness, Bitboard squ
   return sum;
 }
 
-constexpr ReferenceTable MakeReferenceTable(int reference) {
-  const int rf = reference / 9, rr = reference % 9;
+constexpr ReferenceTable MakeReferenceTable(Square reference) {
   ReferenceTable table{};
-  for (int bit = 0; bit < 64; ++bit)
-    table.closeness[bit] =
-        static_cast<std::int8_t>(Closeness(Distance(rf, FileOfBit(bit)), Distance(rr, RankOfBit(bit))));
-  // Along a line the squares before one have lower bits: running sums in
-  // the order of the bits.
+  for (Square square = 0; square < 64; ++square)
+    table.closeness[square] = static_cast<std::int8_t>(Closeness(Distance(FileOf(reference), FileOf(square)),
+                                                                 Distance(RankOf(reference), RankOf(square))));
+  // Along a line the squares before one have lower numbers: running sums in
+  // the order of the squares.
   for (int line = 0; line < 4; ++line) {
-    const int backward = kRayPairs[line].backward;
-    const int step = 8 * kLines[backward].file + kLines[backward].rank;
-    for (int bit = 0; bit < 64; ++bit) {
-      const int sum = (kEdge[backward] & Mask(bit)) != 0 ? 0 : table.through[line][bit + step];
-      table.before[line][bit] = static_cast<std::int8_t>(sum);
-      table.through[line][bit] = static_cast<std::int8_t>(sum + table.closeness[bit]);
+    const int backward = kLinesThrough[line].backward;
+    for (Square square = 0; square < 64; ++square) {
+      const bool first = (kEdge[backward] & Mask(square)) != 0;
+      const int sum = first ? 0 : table.through[line][square + SquareStep(backward)];
+      table.before[line][square] = static_cast<std::int8_t>(sum);
+      table.through[line][square] = static_cast<std::int8_t>(sum + table.closeness[square]);
     }
   }
-  for (int bit = 0; bit < 64; ++bit) {
-    table.king[bit] = static_cast<std::int8_t>(SumOver(table.closeness, kKingTargets[bit]));
-    table.knight[bit] = static_cast<std::int8_t>(SumOver(table.closeness, kKnightTargets[bit]));
-    table.white_pawn[bit] = static_cast<std::int8_t>(SumOver(table.closeness, kWhitePawnTargets[bit]));
-    table.black_pawn[bit] = static_cast<std::int8_t>(SumOver(table.closeness, kBlackPawnTargets[bit]));
+  for (Square square = 0; square < 64; ++square) {
+    table.king[square] = static_cast<std::int8_t>(SumOver(table.closeness, kKingTargets[square]));
+    table.knight[square] = static_cast<std::int8_t>(SumOver(table.closeness, kKnightTargets[square]));
+    table.white_pawn[square] = static_cast<std::int8_t>(SumOver(table.closeness, kWhitePawnTargets[square]));
+    table.black_pawn[square] = static_cast<std::int8_t>(SumOver(table.closeness, kBlackPawnTargets[square]));
   }
   return table;
 }
 
 // One constant per reference square, then the array of them: a compiler
 // limits the work of each constant expression.
-template <int kReference>
+template <Square kReference>
 constexpr ReferenceTable kReferenceTable = MakeReferenceTable(kReference);
 
 template <std::size_t... kReference>
-constexpr std::array<ReferenceTable, sizeof...(kReference)> MakeReferenceTables(std::index_sequence<kReference...>) {
-  return {kReferenceTable<static_cast<int>(kReference)>...};
+constexpr std::array<ReferenceTable, 64> MakeReferenceTables(std::index_sequence<kReference...>) {
+  return {kReferenceTable<static_cast<Square>(kReference)>...};
 }
 
-constexpr auto kReferenceTables = MakeReferenceTables(std::make_index_sequence<kReferences>{});
+constexpr auto kReferenceTables = MakeReferenceTables(std::make_index_sequence<64>{});
 
-// How the last target of a piece is found, by its code and square: for a
-// king, knight or pawn the target itself (-1: none); for a sliding piece
-// -2 - d, d being its last ray in the rule's order that has a square, which
-// depends on the square alone.
-constexpr auto kLastTargetRule = [] {
-  std::array<std::array<std::int8_t, 64>, 32> rule{};
-  for (auto& squares : rule) squares.fill(-1);
-  rule[PieceCode("rb").Bits()] = rule[PieceCode("rn").Bits()] = LastOneStepTarget(kLines);
-  rule[PieceCode("cb").Bits()] = rule[PieceCode("cn").Bits()] = LastOneStepTarget(kKnightJumps);
-  rule[PieceCode("pb").Bits()] = LastOneStepTarget(kWhitePawnSteps);
-  rule[PieceCode("pn").Bits()] = LastOneStepTarget(kBlackPawnSteps);
-  struct Slider {
-    PieceCode white, black;
-    int first_ray, rays;  // places in kLines: the four straight rays, then the four diagonals
-  };
-  constexpr Slider kSliders[] = {{"tb", "tn", 0, 4}, {"ab", "an", 4, 4}, {"db", "dn", 0, 8}};
-  for (const Slider& slider : kSliders)
-    for (int bit = 0; bit < 64; ++bit)
-      for (int d = slider.first_ray; d < slider.first_ray + slider.rays; ++d)
-        if ((kEdge[d] & Mask(bit)) == 0)
-          rule[slider.white.Bits()][bit] = rule[slider.black.Bits()][bit] = static_cast<std::int8_t>(-2 - d);
-  return rule;
-}();
+// What the pieces of one colour are measured from: the enemy king's square,
+// and for pawns the square on its file on the enemy's back rank (rank 8 for
+// White's pawns, rank 1 for Black's).
+template <Colour C>
+References MeasuredFrom(Square enemy_king) {
+  constexpr int kEnemyBackRank = C == Colour::kWhite ? 8 : 1;
+  return {&kReferenceTables[enemy_king], &kReferenceTables[SquareOf(FileOf(enemy_king), kEnemyBackRank)]};
+}
 
-constexpr Bitboard kRank1 = 0x0101010101010101ULL;
-constexpr Bitboard kRank8 = kRank1 << 7;
-
-// The pieces of one colour.
-struct Side {
-  Bitboard rooks, knights, bishops, queens, kings, pawns;
-};
-
-struct Pieces {
-  Bitboard occupied;
-  Side white, black;
-};
+// ---- Reading the board ------------------------------------------------------
 
 // A code is its kind in bits 0 to 2 (1 rook, 2 knight, 3 bishop, 4 queen,
 // 5 king, 6 pawn) and its colour in bit 3 (White) or bit 4 (Black).
-static_assert(PieceCode("tb").Bits() == (1 | PieceCode::kWhiteBit) &&
-              PieceCode("pn").Bits() == (6 | PieceCode::kBlackBit));
+constexpr int kRook = 1, kKnight = 2, kBishop = 3, kQueen = 4, kKing = 5, kPawn = 6;
+static_assert(PieceCode("tb").Bits() == (kRook | PieceCode::kWhiteBit) &&
+              PieceCode("cb").Bits() == (kKnight | PieceCode::kWhiteBit) &&
+              PieceCode("an").Bits() == (kBishop | PieceCode::kBlackBit) &&
+              PieceCode("dn").Bits() == (kQueen | PieceCode::kBlackBit) &&
+              PieceCode("rb").Bits() == (kKing | PieceCode::kWhiteBit) &&
+              PieceCode("pn").Bits() == (kPawn | PieceCode::kBlackBit));
 constexpr int kCodeBits = 5;
+constexpr int kMaterialOf[8] = {0, 5, 3, 3, 9, 0, 1, 0};
+
+// The kind of the piece on a square (0: empty).
+int KindAt(const Board& board, Square square) { return board[FileOf(square)][RankOf(square)].Bits() & 7; }
 
 // bit[i]: the squares whose code has bit i set.
 struct CodePlanes {
   std::array<Bitboard, kCodeBits> bit{};
 };
 
-#if defined(__SSE2__)
-// Two files at a time, sixteen codes in one register: shifting each code's
-// bit i to its byte's top bit lets one instruction collect it from all
-// sixteen.
+// One file at a time: its eight codes, rank 1 in the lowest byte, form one
+// word; bit i of every byte, shifted to the byte's lowest bit, is gathered by
+// one multiplication into the top byte, rank 1 lowest, which is the file's
+// eight squares of plane i.
 CodePlanes ReadCodePlanes(const unsigned char* squares) {
-  CodePlanes planes;
-  for (int pair = 0; pair < 4; ++pair) {
-    const auto* first = reinterpret_cast<const __m128i*>(squares + SquareIndex(2 * pair + 1, 1));
-    const auto* second = reinterpret_cast<const __m128i*>(squares + SquareIndex(2 * pair + 2, 1));
-    const __m128i codes = _mm_unpacklo_epi64(_mm_loadl_epi64(first), _mm_loadl_epi64(second));
-    const int shift = 16 * pair;
-    planes.bit[0] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 7)))} << shift;
-    planes.bit[1] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 6)))} << shift;
-    planes.bit[2] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 5)))} << shift;
-    planes.bit[3] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 4)))} << shift;
-    planes.bit[4] |= Bitboard{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi64(codes, 3)))} << shift;
-  }
-  return planes;
-}
-#else
-// One file at a time: a multiplication gathers one bit of each of its
-// eight codes into one byte.
-CodePlanes ReadCodePlanes(const unsigned char* squares) {
+  constexpr Bitboard kRank1 = 0x0101010101010101ULL;
   CodePlanes planes;
   for (int file = 1; file <= 8; ++file) {
     const unsigned char* codes = squares + SquareIndex(file, 1);
@@ -265,7 +239,6 @@ CodePlanes ReadCodePlanes(const unsigned char* squares) {
   }
   return planes;
 }
-#endif
 
 Pieces ReadPieces(const Board& board) {
   const CodePlanes planes = ReadCodePlanes(reinterpret_cast<const unsigned char*>(&board));
@@ -279,39 +252,6 @@ Pieces ReadPieces(const Board& board) {
           {rooks & black, knights & black, bishops & black, queens & black, kings & black, pawns & black}};
 }
 
-// Each ray's stops: the occupied squares and the squares at its edge.
-struct Stops {
-  std::array<Bitboard, 8> at{};
-  Stops() = default;
-  explicit Stops(Bitboard occupied) {
-    for (int d = 0; d < 8; ++d) at[d] = occupied | kEdge[d];
-  }
-  // The ray's last target, or `square` itself when the ray is empty.
-  int RayEnd(int direction, int square) const {
-    const Bitboard hits = kRayMasks[direction][square] & at[direction];
-    return RunsToHigherBits(direction) ? std::countr_zero(hits) : 63 - std::countl_zero(hits);
-  }
-};
-
-// What a sliding piece on `square` adds along one line: the closeness of
-// every square of both rays up to and including their first stop.
-inline int LineSum(const ReferenceTable& table, const Stops& stops, int line, int square) {
-  // A line's forward ray runs to higher bits, its backward one to lower.
-  const int forward = kRayPairs[line].forward, backward = kRayPairs[line].backward;
-  const int forward_end = std::countr_zero(kRayMasks[forward][square] & stops.at[forward]);
-  const int backward_end = 63 - std::countl_zero(kRayMasks[backward][square] & stops.at[backward]);
-  return table.through[line][forward_end] - table.before[line][backward_end] - table.closeness[square];
-}
-
-struct Score {
-  int material = 0;
-  int positional = 0;
-};
-
-// A piece's kind, the low three bits of its code.
-constexpr int kRook = 1, kKnight = 2, kBishop = 3, kQueen = 4, kKing = 5, kPawn = 6;
-constexpr int kMaterialOf[8] = {0, 5, 3, 3, 9, 0, 1, 0};
-
 // The pieces of one kind of a side.
 Bitboard& OfKind(Side& side, int kind) {
   switch (kind) {
@@ -324,10 +264,43 @@ Bitboard& OfKind(Side& side, int kind) {
   }
 }
 
-// What one piece of `kind` on `square` adds to its side's positional score.
-template <bool kWhite>
-inline int PieceScore(int kind, int square, const Stops& stops, const ReferenceTable& table,
-               const ReferenceTable& pawn_table) {
+// ---- Scoring pieces ---------------------------------------------------------
+
+// Each ray's stops: the occupied squares and the squares at its edge.
+struct Stops {
+  std::array<Bitboard, 8> at{};
+  explicit Stops(Bitboard occupied) {
+    for (int d = 0; d < 8; ++d) at[d] = occupied | kEdge[d];
+  }
+  // The ray's last target, or `square` itself when the ray is empty.
+  int RayEnd(int d, Square square) const {
+    const Bitboard hits = kRay[d][square] & at[d];
+    return RunsUp(d) ? std::countr_zero(hits) : 63 - std::countl_zero(hits);
+  }
+};
+
+// What the ray of a sliding piece on `square` along d adds: the closeness
+// of its squares up to and including its first stop.
+inline int RaySum(const ReferenceTable& table, const Stops& stops, int d, Square square) {
+  const int line = kLineOf[d];
+  const int end = stops.RayEnd(d, square);
+  return RunsUp(d) ? table.through[line][end] - table.through[line][square]
+                   : table.before[line][square] - table.before[line][end];
+}
+
+// What a sliding piece on `square` adds along one line, both rays: the two
+// RaySums, with the square's own term cancelled once.
+inline int LineSum(const ReferenceTable& table, const Stops& stops, int line, Square square) {
+  const int forward_end = stops.RayEnd(kLinesThrough[line].forward, square);
+  const int backward_end = stops.RayEnd(kLinesThrough[line].backward, square);
+  return table.through[line][forward_end] - table.before[line][backward_end] - table.closeness[square];
+}
+
+// What one piece of colour C and `kind` on `square` adds to its side's
+// positional score, measured from `refs`.
+template <Colour C>
+inline int PieceScore(int kind, Square square, const Stops& stops, const References& refs) {
+  const ReferenceTable& table = *refs.king;
   switch (kind) {
     case kRook: return LineSum(table, stops, kFileLine, square) + LineSum(table, stops, kRankLine, square);
     case kBishop:
@@ -337,305 +310,232 @@ inline int PieceScore(int kind, int square, const Stops& stops, const ReferenceT
              LineSum(table, stops, kDiagonalLine, square) + LineSum(table, stops, kAntiDiagonalLine, square);
     case kKnight: return table.knight[square];
     case kKing: return table.king[square];
-    case kPawn: return kWhite ? pawn_table.white_pawn[square] : pawn_table.black_pawn[square];
+    case kPawn: return C == Colour::kWhite ? refs.pawns->white_pawn[square] : refs.pawns->black_pawn[square];
     default: return 0;
   }
 }
 
-// The material and the targets of one side, measured from `table` (the
-// enemy king) and, for its pawns, from `pawn_table`: every piece as
-// PieceScore counts it, each kind a constant so that its case is chosen
-// when the code is compiled.
-template <bool kWhite, int kKind>
-inline void AddKind(Score& score, Bitboard pieces, const Stops& stops, const ReferenceTable& table,
-                    const ReferenceTable& pawn_table) {
+// Adds the material and scores of the pieces of one kind, each kind a
+// constant so that PieceScore's case is chosen when the code is compiled.
+// A piece's score is also written to `by_square`, when given, at its square.
+template <Colour C, int kKind>
+inline void AddKind(SideScore& score, Bitboard pieces, const Stops& stops, const References& refs,
+                    std::int16_t* by_square) {
   for (; pieces != 0; pieces &= pieces - 1) {
+    const Square square = std::countr_zero(pieces);
+    const int piece = PieceScore<C>(kKind, square, stops, refs);
     score.material += kMaterialOf[kKind];
-    score.positional += PieceScore<kWhite>(kKind, std::countr_zero(pieces), stops, table, pawn_table);
+    score.positional += piece;
+    if (by_square != nullptr) by_square[square] = static_cast<std::int16_t>(piece);
   }
 }
 
-template <bool kWhite>
-Score ScoreSide(const Side& side, const Stops& stops, const ReferenceTable& table,
-                const ReferenceTable& pawn_table) {
-  Score score;
-  AddKind<kWhite, kRook>(score, side.rooks, stops, table, pawn_table);
-  AddKind<kWhite, kBishop>(score, side.bishops, stops, table, pawn_table);
-  AddKind<kWhite, kQueen>(score, side.queens, stops, table, pawn_table);
-  AddKind<kWhite, kKnight>(score, side.knights, stops, table, pawn_table);
-  AddKind<kWhite, kKing>(score, side.kings, stops, table, pawn_table);
-  AddKind<kWhite, kPawn>(score, side.pawns, stops, table, pawn_table);
+// The material and positional sums of one side's pieces.
+template <Colour C>
+SideScore ScoreSide(const Side& side, const Stops& stops, const References& refs,
+                    std::int16_t* by_square = nullptr) {
+  SideScore score;
+  AddKind<C, kRook>(score, side.rooks, stops, refs, by_square);
+  AddKind<C, kBishop>(score, side.bishops, stops, refs, by_square);
+  AddKind<C, kQueen>(score, side.queens, stops, refs, by_square);
+  AddKind<C, kKnight>(score, side.knights, stops, refs, by_square);
+  AddKind<C, kKing>(score, side.kings, stops, refs, by_square);
+  AddKind<C, kPawn>(score, side.pawns, stops, refs, by_square);
   return score;
 }
 
-// What a ray of the sliding piece on `square` adds more on `after` than on
-// `before`: ray 2 * line + 1 runs to higher bits and changes the `through`
-// term of its line's sum (LineSum), ray 2 * line the `before` term.
-inline int RayChange(const ReferenceTable& table, int ray, int square, const Stops& after, const Stops& before) {
-  const int line = ray >> 1;
-  if ((ray & 1) != 0) {
-    const int d = kRayPairs[line].forward;
-    return table.through[line][std::countr_zero(kRayMasks[d][square] & after.at[d])] -
-           table.through[line][std::countr_zero(kRayMasks[d][square] & before.at[d])];
-  }
-  const int d = kRayPairs[line].backward;
-  return table.before[line][63 - std::countl_zero(kRayMasks[d][square] & before.at[d])] -
-         table.before[line][63 - std::countl_zero(kRayMasks[d][square] & after.at[d])];
+ScorePair PairOf(const SideScore& white, const SideScore& black) {
+  return {static_cast<i16>(white.material - black.material), static_cast<i16>(white.positional - black.positional)};
 }
 
-// The line of each ray direction.
-constexpr auto kLineOfDirection = [] {
-  std::array<int, 8> line{};
-  for (int l = 0; l < 4; ++l) line[kRayPairs[l].forward] = line[kRayPairs[l].backward] = l;
-  return line;
-}();
+[[maybe_unused]] bool OneKingEach(const Pieces& pieces) {
+  return std::has_single_bit(pieces.white.kings) && std::has_single_bit(pieces.black.kings);
+}
 
-// The sliding pieces that stay where they were, by the lines they move along.
-struct Sliders {
+// ---- The steps of a reply's correction ---------------------------------------
+
+// A plain reply (not castling, not en passant) on the candidate's board:
+// the pieces before and after, and what moved.
+struct PlainReply {
+  const Pieces& before;
+  Pieces after;
+  Square from, to;
+  int moved_kind, arriving_kind, captured_kind;  // captured: 0 for none
+};
+
+// The pieces after the reply: the moved piece leaves `from`, the piece that
+// arrives on `to` (the same, or the queen a pawn becomes) is added, and a
+// White piece taken there is removed.
+// Example: Black's pawn e2 takes a rook on d1 and becomes a queen: pawns
+// lose e2, queens gain d1, White's rooks lose d1, occupied loses e2.
+Pieces PiecesAfter(const Pieces& before, Square from, Square to, int moved_kind, int arriving_kind,
+                   int captured_kind) {
+  Pieces after = before;
+  OfKind(after.black, moved_kind) &= ~Mask(from);
+  OfKind(after.black, arriving_kind) |= Mask(to);
+  if (captured_kind != 0) OfKind(after.white, captured_kind) &= ~Mask(to);
+  after.occupied = (before.occupied & ~Mask(from)) | Mask(to);
+  return after;
+}
+
+// What the captured White piece took with it: its material and what it
+// added on the candidate's board.
+// Example: a White knight on f3 (3 material, its eight targets from the
+// Black king) taken: White's pair loses 3 and the knight's sum.
+void RemoveCaptured(SideScore& white, int captured_kind, int captured_score) {
+  white.material -= kMaterialOf[captured_kind];
+  white.positional -= captured_score;
+}
+
+// What the moved Black piece adds now: its score on `from` on the
+// candidate's board goes, the arriving piece's score on `to` on the reply's
+// board comes, and a promotion turns a pawn's material into a queen's.
+// Example: a Black rook a8-a5 on an open file: it loses the sum of its rays
+// from a8 and gains the sum of its four rays from a5, material unchanged.
+void MovePiece(SideScore& black, const PlainReply& reply, int from_score, const Stops& after,
+               const References& measured_from) {
+  black.material += kMaterialOf[reply.arriving_kind] - kMaterialOf[reply.moved_kind];
+  black.positional += PieceScore<Colour::kBlack>(reply.arriving_kind, reply.to, after, measured_from) - from_score;
+}
+
+// The sliding pieces that stay where they were, by colour and by the lines
+// they move along.
+struct StayingSliders {
   Bitboard white_straight, white_diagonal, black_straight, black_diagonal;
 };
 
-// What the sliding pieces that stay add more on `after` than on `before`,
-// when only `from` and `to` differ and `common` holds the squares occupied
-// on both. A piece's ray changes only when a changed square on it is in the
-// piece's sight (with a square occupied on both between them, the ray stops
-// there on both), and then the piece is the first square of `common` seen
-// from the changed square the other way: at most one piece per direction
-// from each changed square, and the ray counted once when it sees both.
-struct SeenChanges {
-  int white = 0, black = 0;
-  int seen_square[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // from `from`, by direction
+// What the opened or closed rays change for the pieces that stay: only a
+// ray through a changed square (`from` emptied, `to` filled) changes, and
+// only for the first sliding piece seen from that square along a direction
+// d, whose ray towards the square runs the other way. A ray that sees both
+// changed squares is counted once.
+class RayChanges {
+ public:
+  RayChanges(const PlainReply& reply, const Stops& before, const Stops& after, const References& white_from,
+             const References& black_from)
+      : before_(before), after_(after), white_table_(*white_from.king), black_table_(*black_from.king) {
+    const Side& w = reply.after.white;
+    const Side& k = reply.after.black;
+    const Bitboard moved = Mask(reply.to);
+    sliders_ = {w.rooks | w.queens, w.bishops | w.queens, (k.rooks | k.queens) & ~moved,
+                (k.bishops | k.queens) & ~moved};
+    common_ = reply.before.occupied & reply.after.occupied;
+  }
 
-  template <int kDirection, bool kFrom>
-  void Look(int changed, Bitboard common, const Sliders& sliders, const Stops& after, const Stops& before,
-            const ReferenceTable& white_table, const ReferenceTable& black_table) {
-    constexpr bool kDiagonal = IsDiagonal(kLines[kDirection]);
-    const Bitboard white_sliders = kDiagonal ? sliders.white_diagonal : sliders.white_straight;
-    const Bitboard black_sliders = kDiagonal ? sliders.black_diagonal : sliders.black_straight;
-    const Bitboard movers = white_sliders | black_sliders;
+  // Example: a White rook on a1, b1 and c1 empty, a Black knight d1-e3:
+  // looking left from d1 the first square occupied on both boards is a1,
+  // a rook, so its ray to the right now runs on past d1 (to the next stop,
+  // say h1) and White gains the closeness of e1 to h1.
+  template <int... kD>
+  void LookFromEmptied(Square emptied, std::integer_sequence<int, kD...>) {
+    (Look<kD, true>(emptied), ...);
+  }
+  // Example: a Black knight g8-f6 in front of a White bishop on b2 (c3, d4,
+  // e5 empty): looking down-left from f6 finds the bishop, whose up-right
+  // ray now stops on f6 and loses g7 and h8. A piece on the line of `from`
+  // and `to`, beyond both, is found from both: its ray is counted from `from`.
+  template <int... kD>
+  void LookFromFilled(Square filled, std::integer_sequence<int, kD...>) {
+    (Look<kD, false>(filled), ...);
+  }
+
+  int white = 0, black = 0;  // what White's and Black's positional scores gain
+
+ private:
+  // The first square occupied on both boards (or the edge) from `changed`
+  // along kD; when it holds a sliding piece moving along kD's line, that
+  // piece's ray back towards `changed` is counted again.
+  template <int kD, bool kEmptied>
+  void Look(Square changed) {
+    constexpr bool kDiagonal = IsDiagonal(kLines[kD]);
+    const Bitboard white_sliders = kDiagonal ? sliders_.white_diagonal : sliders_.white_straight;
+    const Bitboard movers = white_sliders | (kDiagonal ? sliders_.black_diagonal : sliders_.black_straight);
     // Most rays hold no piece that moves along them. A changed square on the
-    // ray's edge has the square itself for its ray, and holds no sliding
-    // piece that stays, so it is passed over here too.
-    const Bitboard ray_squares = kRayMasks[kDirection][changed];
-    if ((ray_squares & movers) == 0) return;
-    const Bitboard hits = ray_squares & (common | kEdge[kDirection]);
-    const int square = RunsToHigherBits(kDirection) ? std::countr_zero(hits) : 63 - std::countl_zero(hits);
-    if ((movers & Mask(square)) == 0) return;
-    if constexpr (kFrom) {
-      seen_square[kDirection] = square;
-    } else {
-      // The same piece seen the same way from `from`: the same ray.
-      if (seen_square[kDirection] == square) return;
+    // edge has itself for its ray and holds no piece that stays: passed over too.
+    const Bitboard ray = kRay[kD][changed];
+    if ((ray & movers) == 0) return;
+    const Bitboard hits = ray & (common_ | kEdge[kD]);
+    const Square piece = RunsUp(kD) ? std::countr_zero(hits) : 63 - std::countl_zero(hits);
+    if ((movers & Mask(piece)) == 0) return;
+    if constexpr (kEmptied) {
+      seen_from_emptied_[kD] = piece;
+    } else if (seen_from_emptied_[kD] == piece) {
+      return;
     }
-    // The piece's ray towards the changed square runs against kDirection.
-    const int ray = 2 * kLineOfDirection[kDirection] + (RunsToHigherBits(kDirection) ? 0 : 1);
-    if ((white_sliders & Mask(square)) != 0)
-      white += RayChange(white_table, ray, square, after, before);
+    constexpr int kBack = kOpposite[kD];
+    if ((white_sliders & Mask(piece)) != 0)
+      white += RaySum(white_table_, after_, kBack, piece) - RaySum(white_table_, before_, kBack, piece);
     else
-      black += RayChange(black_table, ray, square, after, before);
+      black += RaySum(black_table_, after_, kBack, piece) - RaySum(black_table_, before_, kBack, piece);
   }
 
-  template <bool kFrom, int... kDirection>
-  void LookAll(std::integer_sequence<int, kDirection...>, int changed, Bitboard common, const Sliders& sliders,
-               const Stops& after, const Stops& before, const ReferenceTable& white_table,
-               const ReferenceTable& black_table) {
-    (Look<kDirection, kFrom>(changed, common, sliders, after, before, white_table, black_table), ...);
-  }
-
-  SeenChanges(int from, int to, Bitboard common, const Sliders& sliders, const Stops& after, const Stops& before,
-              const ReferenceTable& white_table, const ReferenceTable& black_table) {
-    LookAll<true>(std::make_integer_sequence<int, 8>{}, from, common, sliders, after, before, white_table,
-                  black_table);
-    LookAll<false>(std::make_integer_sequence<int, 8>{}, to, common, sliders, after, before, white_table,
-                   black_table);
-  }
+  const Stops& before_;
+  const Stops& after_;
+  const ReferenceTable& white_table_;
+  const ReferenceTable& black_table_;
+  StayingSliders sliders_{};
+  Bitboard common_ = 0;
+  Square seen_from_emptied_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // by direction
 };
 
-// The code on the square of a bit.
-unsigned CodeAt(const Board& board, int bit) { return board[FileOfBit(bit)][RankOfBit(bit)].Bits(); }
-
-// A king's file or rank as a reference index. Only a board without that king
-// (which no leaf is) leaves anything but 1..8, or 0 at the start.
-int ReferenceIndex(i16 index) { return index >= 0 && index <= 8 ? index : 0; }
-
-// The last square the rule scores, as it would leave TargetFile, TargetRank:
-// the last target of the last piece in scan order that has any. Every piece
-// has one except a pawn on its last rank.
-int LastTarget(const Board& board, const Pieces& pieces, const Stops& stops) {
-  const Bitboard scoring = pieces.occupied & ~(pieces.white.pawns & kRank8) & ~(pieces.black.pawns & kRank1);
-  if (scoring == 0) return -1;
-  const int square = 63 - std::countl_zero(scoring);
-  const unsigned code = board[FileOfBit(square)][RankOfBit(square)].Bits();
-  const int rule = kLastTargetRule[code][square];
-  return rule >= -1 ? rule : stops.RayEnd(-2 - rule, square);
+// The rays changed by a plain reply that does not move the king. A capture
+// leaves `to` occupied on both boards, so no ray through it changes: only
+// `from` is looked from.
+RayChanges ChangedRays(const PlainReply& reply, const Stops& before, const Stops& after,
+                       const References& white_from, const References& black_from) {
+  RayChanges rays(reply, before, after, white_from, black_from);
+  rays.LookFromEmptied(reply.from, std::make_integer_sequence<int, 8>{});
+  if (reply.captured_kind == 0) rays.LookFromFilled(reply.to, std::make_integer_sequence<int, 8>{});
+  return rays;
 }
 
 }  // namespace
 
-int KingProximity(int reference_file, int reference_rank, int target_file, int target_rank) {
-  return Closeness(Distance(reference_file, target_file), Distance(reference_rank, target_rank));
-}
-
-void ScoreWhiteTarget() {
-  state.LeafPositional = static_cast<i16>(
-      state.LeafPositional + KingProximity(state.BlackKingFile, state.BlackKingRank,
-                                           state.TargetFile, state.TargetRank));
-}
-
-void ScoreBlackTarget() {
-  state.LeafPositional = static_cast<i16>(
-      state.LeafPositional - KingProximity(state.WhiteKingFile, state.WhiteKingRank,
-                                           state.TargetFile, state.TargetRank));
-}
-
-namespace {
-
-// A leaf's figures into the state, the running minimum, the panel.
-void FinishLeaf(const Score& white, const Score& black, const Pieces& pieces, const Stops& stops) {
-  state.LeafMaterial = static_cast<i16>(white.material - black.material);
-  state.LeafPositional = static_cast<i16>(white.positional - black.positional);
-  const int last = LastTarget(state.Ply2Board, pieces, stops);
-  if (last >= 0) {
-    state.TargetFile = static_cast<i16>(FileOfBit(last));
-    state.TargetRank = static_cast<i16>(RankOfBit(last));
-  }
-
-  if (state.LeafMaterial < state.BestMaterial ||
-      (state.LeafMaterial == state.BestMaterial && state.LeafPositional < state.BestPositional)) {
-    state.BestMaterial = state.LeafMaterial;
-    state.BestPositional = state.LeafPositional;
-  }
-  ShowSearchStatistics();
-}
-
-void SetKingSquare(i16& file, i16& rank, int bit) {
-  file = static_cast<i16>(FileOfBit(bit));
-  rank = static_cast<i16>(RankOfBit(bit));
-}
-
-// The four reference tables of a leaf whose kings stand on these bits.
-struct References {
-  const ReferenceTable *black_king = nullptr, *black_back_rank = nullptr, *white_king = nullptr,
-                       *white_back_rank = nullptr;
-  References() = default;
-  References(int white_king_bit, int black_king_bit)
-      : black_king(&kReferenceTables[SquareIndex(FileOfBit(black_king_bit), RankOfBit(black_king_bit))]),
-        black_back_rank(&kReferenceTables[SquareIndex(FileOfBit(black_king_bit), 8)]),
-        white_king(&kReferenceTables[SquareIndex(FileOfBit(white_king_bit), RankOfBit(white_king_bit))]),
-        white_back_rank(&kReferenceTables[SquareIndex(FileOfBit(white_king_bit), 1)]) {}
-};
-
-// Ply1Board scored as a leaf, for Black's replies to it: a reply changes
-// two squares, so a leaf's score is this one with what those two squares
-// change. Only a board with one king of each colour has it.
-struct ReplyBase {
-  bool usable = false;
-  Pieces pieces{};
-  Stops stops;
-  int white_king = 0, black_king = 0;  // bits
-  References refs;
-  Score white, black;
-  // What the last Black piece to move added on Ply1Board: the pass tries
-  // all the moves of one piece in a row.
-  int moved_from = -1, moved_score = 0;
-};
-ReplyBase reply_base;
-
-}  // namespace
-
-void EvaluateLeaf() {
-  const Pieces pieces = ReadPieces(state.Ply2Board);
-  // A king the scan finds is the last of its colour in scan order; a king
-  // that is missing leaves the square found before.
-  if (pieces.white.kings != 0) SetKingSquare(state.WhiteKingFile, state.WhiteKingRank, 63 - std::countl_zero(pieces.white.kings));
-  if (pieces.black.kings != 0) SetKingSquare(state.BlackKingFile, state.BlackKingRank, 63 - std::countl_zero(pieces.black.kings));
-  const int wk_file = ReferenceIndex(state.WhiteKingFile), bk_file = ReferenceIndex(state.BlackKingFile);
-  const ReferenceTable& black_king = kReferenceTables[SquareIndex(bk_file, ReferenceIndex(state.BlackKingRank))];
-  const ReferenceTable& black_back_rank = kReferenceTables[SquareIndex(bk_file, 8)];
-  const ReferenceTable& white_king = kReferenceTables[SquareIndex(wk_file, ReferenceIndex(state.WhiteKingRank))];
-  const ReferenceTable& white_back_rank = kReferenceTables[SquareIndex(wk_file, 1)];
-
+ScorePair EvaluateLeaf(const Board& board) {
+  const Pieces pieces = ReadPieces(board);
+  assert(OneKingEach(pieces));
   const Stops stops(pieces.occupied);
-  const Score white = ScoreSide<true>(pieces.white, stops, black_king, black_back_rank);
-  const Score black = ScoreSide<false>(pieces.black, stops, white_king, white_back_rank);
-  FinishLeaf(white, black, pieces, stops);
+  const SideScore white = ScoreSide<Colour::kWhite>(
+      pieces.white, stops, MeasuredFrom<Colour::kWhite>(std::countr_zero(pieces.black.kings)));
+  const SideScore black = ScoreSide<Colour::kBlack>(
+      pieces.black, stops, MeasuredFrom<Colour::kBlack>(std::countr_zero(pieces.white.kings)));
+  return PairOf(white, black);
 }
 
-void PrepareReplyLeaves() {
-  ReplyBase& base = reply_base;
-  base.pieces = ReadPieces(state.Ply1Board);
-  base.usable = std::has_single_bit(base.pieces.white.kings) && std::has_single_bit(base.pieces.black.kings);
-  base.moved_from = -1;
-  if (!base.usable) return;
-  base.stops = Stops(base.pieces.occupied);
-  base.white_king = std::countr_zero(base.pieces.white.kings);
-  base.black_king = std::countr_zero(base.pieces.black.kings);
-  base.refs = References(base.white_king, base.black_king);
-  const References& refs = base.refs;
-  base.white = ScoreSide<true>(base.pieces.white, base.stops, *refs.black_king, *refs.black_back_rank);
-  base.black = ScoreSide<false>(base.pieces.black, base.stops, *refs.white_king, *refs.white_back_rank);
+ReplyLeaves::ReplyLeaves(const Board& candidate) : candidate_(candidate), pieces_(ReadPieces(candidate)) {
+  assert(OneKingEach(pieces_));
+  white_from_ = MeasuredFrom<Colour::kWhite>(std::countr_zero(pieces_.black.kings));
+  black_from_ = MeasuredFrom<Colour::kBlack>(std::countr_zero(pieces_.white.kings));
+  const Stops stops(pieces_.occupied);
+  white_ = ScoreSide<Colour::kWhite>(pieces_.white, stops, white_from_, piece_score_.data());
+  black_ = ScoreSide<Colour::kBlack>(pieces_.black, stops, black_from_, piece_score_.data());
 }
 
-void EvaluateReplyLeaf(const TriedMove& move) {
-  ReplyBase& base = reply_base;
-  const bool plain_move =
-      move.kind == MoveKind::kStep || move.kind == MoveKind::kKnightJump || move.kind == MoveKind::kDoubleStep;
-  const int from = BitOf(move.from_file, move.from_rank), to = BitOf(move.to_file, move.to_rank);
-  const int moved_kind = static_cast<int>(CodeAt(state.Ply1Board, from) & 7);
-  const int captured_kind = static_cast<int>(CodeAt(state.Ply1Board, to) & 7);
-  // Castling and en passant change more squares; a king taken changes the
-  // references. They are scanned in full.
-  if (!base.usable || !plain_move || captured_kind == kKing) {
-    EvaluateLeaf();
-    return;
-  }
-  // The same piece arrives, or the queen it is promoted to.
-  const int arriving_kind = static_cast<int>(CodeAt(state.Ply2Board, to) & 7);
-
-  Pieces pieces = base.pieces;
-  OfKind(pieces.black, moved_kind) &= ~Mask(from);
-  OfKind(pieces.black, arriving_kind) |= Mask(to);
-  if (captured_kind != 0) OfKind(pieces.white, captured_kind) &= ~Mask(to);
-  pieces.occupied = (pieces.occupied & ~Mask(from)) | Mask(to);
-  const Stops stops(pieces.occupied);
-
-  const int black_king = moved_kind == kKing ? to : base.black_king;
-  SetKingSquare(state.WhiteKingFile, state.WhiteKingRank, base.white_king);
-  SetKingSquare(state.BlackKingFile, state.BlackKingRank, black_king);
-  const References refs = moved_kind == kKing ? References(base.white_king, black_king) : base.refs;
-
+ScorePair ReplyLeaves::Score(const Board& reply, Square from, Square to) const {
+  const int moved_kind = KindAt(candidate_, from), captured_kind = KindAt(candidate_, to);
+  const int files_crossed = Distance(FileOf(from), FileOf(to));
+  // Castling moves a rook too, en passant takes a pawn from a third square:
+  // both are scanned in full.
+  if ((moved_kind == kKing && files_crossed == 2) || (moved_kind == kPawn && files_crossed == 1 && captured_kind == 0))
+    return EvaluateLeaf(reply);
+  assert(captured_kind != kKing);
+  const int arriving_kind = KindAt(reply, to);  // the moved piece, or the queen a pawn becomes
+  const PlainReply plain{pieces_, PiecesAfter(pieces_, from, to, moved_kind, arriving_kind, captured_kind),
+                         from,    to,
+                         moved_kind, arriving_kind, captured_kind};
+  const Stops before(pieces_.occupied), after(plain.after.occupied);
   if (moved_kind == kKing) {
     // Every White piece is measured from the king's new square.
-    const Score white = ScoreSide<true>(pieces.white, stops, *refs.black_king, *refs.black_back_rank);
-    const Score black = ScoreSide<false>(pieces.black, stops, *refs.white_king, *refs.white_back_rank);
-    FinishLeaf(white, black, pieces, stops);
-    return;
+    return PairOf(ScoreSide<Colour::kWhite>(plain.after.white, after, MeasuredFrom<Colour::kWhite>(to)),
+                  ScoreSide<Colour::kBlack>(plain.after.black, after, black_from_));
   }
-
-  const Bitboard common = base.pieces.occupied & pieces.occupied;
-  // The moved piece is counted on its own.
-  const Side& w = pieces.white;
-  const Side& k = pieces.black;
-  const Sliders sliders{w.rooks | w.queens, w.bishops | w.queens, (k.rooks | k.queens) & ~Mask(to),
-                        (k.bishops | k.queens) & ~Mask(to)};
-  const SeenChanges seen(from, to, common, sliders, stops, base.stops, *refs.black_king, *refs.white_king);
-
-  Score white = base.white;
-  if (captured_kind != 0) {
-    white.material -= kMaterialOf[captured_kind];
-    white.positional -= PieceScore<true>(captured_kind, to, base.stops, *refs.black_king, *refs.black_back_rank);
-  }
-  white.positional += seen.white;
-
-  if (from != base.moved_from) {
-    base.moved_from = from;
-    base.moved_score = PieceScore<false>(moved_kind, from, base.stops, *refs.white_king, *refs.white_back_rank);
-  }
-  Score black = base.black;
-  black.material += kMaterialOf[arriving_kind] - kMaterialOf[moved_kind];
-  black.positional += PieceScore<false>(arriving_kind, to, stops, *refs.white_king, *refs.white_back_rank) -
-                      base.moved_score + seen.black;
-  FinishLeaf(white, black, pieces, stops);
+  const RayChanges rays = ChangedRays(plain, before, after, white_from_, black_from_);
+  SideScore white = white_, black = black_;
+  if (captured_kind != 0) RemoveCaptured(white, captured_kind, piece_score_[to]);
+  MovePiece(black, plain, piece_score_[from], after, black_from_);
+  white.positional += rays.white;
+  black.positional += rays.black;
+  return PairOf(white, black);
 }
 
 }  // namespace chess

@@ -1,32 +1,69 @@
-// Scoring of one leaf of White's search: material and a king-proximity
-// attack map, folded into the candidate's running minimum.
+// The score of one leaf of White's search: material and a king-proximity
+// attack map, both seen from White. The caller folds the pair into its
+// running minimum and shows the panel.
 #pragma once
 
-#include "movegen/pass.h"
+#include <array>
+#include <cstdint>
+
+#include "game/board.h"
 
 namespace chess {
 
-// 14 on the reference square, 14 - d on its diagonals, else 14 - dx - dy.
-int KingProximity(int reference_file, int reference_rank, int target_file, int target_rank);
-// ScoreWhiteTarget: LeafPositional += KingProximity(Black king, target);
-// ScoreBlackTarget: LeafPositional -= KingProximity(White king, target), the
-// target being (TargetFile, TargetRank). The rule scores every target through
-// these two, and so does its plain statement in the tests
-// (tests/support/leaf_rule.h), which EvaluateLeaf's fast scan is proven equal
-// to; EvaluateLeaf itself adds the same values from its tables.
-void ScoreWhiteTarget();
-void ScoreBlackTarget();
-// Scores Ply2Board into LeafMaterial, LeafPositional (also the two kings'
-// squares and TargetFile, TargetRank, the last target scored), lowers
-// BestMaterial, BestPositional to the leaf's pair when that is strictly lower
-// (material first, signed), then performs ShowSearchStatistics.
-void EvaluateLeaf();
+namespace leaf_detail {
 
-// The same for the leaves of Black's replies to the candidate on Ply1Board,
-// quicker: PrepareReplyLeaves scores Ply1Board once before its replies, and
-// EvaluateReplyLeaf then counts only what the reply on Ply2Board changed.
-// Every figure it leaves is the one EvaluateLeaf would leave.
-void PrepareReplyLeaves();
-void EvaluateReplyLeaf(const TriedMove& move);
+using Bitboard = std::uint64_t;
+
+// The pieces of one colour, one set of squares per kind.
+struct Side {
+  Bitboard rooks, knights, bishops, queens, kings, pawns;
+};
+
+struct Pieces {
+  Bitboard occupied;
+  Side white, black;
+};
+
+// A side's material and positional sums.
+struct SideScore {
+  int material = 0;
+  int positional = 0;
+};
+
+struct ReferenceTable;
+
+// What one colour's pieces are measured from: the enemy king's square, and
+// for pawns the square on its file on the enemy's back rank.
+struct References {
+  const ReferenceTable* king = nullptr;
+  const ReferenceTable* pawns = nullptr;
+};
+
+}  // namespace leaf_detail
+
+// The leaf's score pair (material, positional) of `board`, seen from White.
+// Precondition: one king of each colour on the board (checked by assert in debug builds).
+ScorePair EvaluateLeaf(const Board& board);
+
+// Leaves of Black's replies to one White candidate, counted from the candidate's board.
+class ReplyLeaves {
+ public:
+  // Scores `candidate` once; keeps a reference to it, which must outlive this object.
+  explicit ReplyLeaves(const Board& candidate);
+  // The pair of `reply`, the candidate's board after Black's move from `from` to `to`
+  // (squares as game/board.h's Square, 0..63); always equal to EvaluateLeaf(reply).
+  // Castling and en passant are told apart from the boards themselves (a king move,
+  // a pawn's diagonal move onto a square empty on the candidate's board).
+  ScorePair Score(const Board& reply, Square from, Square to) const;
+
+ private:
+  const Board& candidate_;
+  leaf_detail::Pieces pieces_{};
+  // What White's pieces (towards the Black king) and Black's are measured from.
+  leaf_detail::References white_from_, black_from_;
+  leaf_detail::SideScore white_, black_;
+  // What each piece adds on the candidate's board, by its square.
+  std::array<std::int16_t, 64> piece_score_{};
+};
 
 }  // namespace chess

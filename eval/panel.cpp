@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "game/screen.h"
 #include "game/state.h"
 
 namespace chess {

@@ -1,6 +1,6 @@
 // libFuzzer target for Black's move entry. The input's first byte picks a
-// position; the rest is the typed line. The line is decoded and offered to
-// Black's generator, and the result is checked against an independent
+// position; the rest is the typed line. The line is decoded and looked up
+// in the table of Black's probe, and the result is checked against an independent
 // statement of the rules: a line is played exactly when it names a legal
 // move, the board then changes as that move says, and a refused line changes
 // nothing. Any broken invariant stops the run with __builtin_trap.
@@ -121,22 +121,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<Fixture>& fixtures = Fixtures();
   const Fixture& fixture = fixtures[data[0] % fixtures.size()];
   state = *fixture.start;
-  state.EntryText.assign(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::string line = state.EntryText;
+  const std::string line(reinterpret_cast<const char*>(data + 1), size - 1);
 
   chess::UpdateBlackCastling();
-  FUZZ_CHECK((state.BlackCastleA == "") == fixture.reference.black_a);
-  FUZZ_CHECK((state.BlackCastleH == "") == fixture.reference.black_h);
+  FUZZ_CHECK(state.BlackCastleA == fixture.reference.black_a);
+  FUZZ_CHECK(state.BlackCastleH == fixture.reference.black_h);
   const Board board_before = state.GameBoard;
   const i16 pieces_before = state.PieceCount;
-  const chess::Flag flags_before[4] = {state.WhiteCastleA, state.WhiteCastleH, state.BlackCastleA,
-                                       state.BlackCastleH};
+  const bool flags_before[4] = {state.WhiteCastleA, state.WhiteCastleH, state.BlackCastleA, state.BlackCastleH};
 
-  chess::DecodeEntryText();
-  const i16 requested = state.MoveRequest;
-  const int number = state.MoveNumber;
-  FUZZ_CHECK(state.GameRecord[number].Black == requested);
+  // The entry's steps for one line: the probe's table, the line's code, the
+  // move of that code played from the table if there is one.
   chess::GenerateBlackMoves();
+  // The table holds every legal move (an en passant capture once for every
+  // own pawn the pass meets) and nothing else.
+  std::set<int> found;
+  for (int k = 0; k < state.BlackMoveCount; ++k) found.insert(state.BlackMoves[static_cast<std::size_t>(k)].code);
+  FUZZ_CHECK(found == fixture.legal);
+  const chess::MoveCode code = chess::DecodeEntryText(line);
+  const chess::TriedMove* move = chess::FindBlackMove(code);
+  if (move != nullptr) chess::PlayBlackMove(*move);
 
   const Board& board = state.GameBoard;
   FUZZ_CHECK(testing::Count(board, "rb") == 1 && testing::Count(board, "rn") == 1);
@@ -144,25 +148,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(state.WhiteCastleA == flags_before[0] && state.WhiteCastleH == flags_before[1]);
   FUZZ_CHECK(state.BlackCastleA == flags_before[2] && state.BlackCastleH == flags_before[3]);
 
-  if (state.MoveRequest == -1) {
-    const int code = state.GameRecord[number].Black;
-    FUZZ_CHECK(code == requested);
+  if (move != nullptr) {
+    FUZZ_CHECK(move->code == code);
     FUZZ_CHECK(fixture.legal.count(code) == 1);
     FUZZ_CHECK(LineNamesMove(line, code));
     FUZZ_CHECK(board == testing::ReferencePlay(fixture.reference, code).board);
     FUZZ_CHECK(!testing::ReferenceKingAttacked(board, false));
     // A pawn's step straight ahead restarts the quiet count; nothing else does here.
-    const chess::MoveSquares m = chess::DecodeMoveCode(static_cast<chess::MoveCode>(code));
+    const chess::MoveSquares m = chess::DecodeMoveCode(code);
     const bool pawn_step = board_before[m.from_file][m.from_rank] == "pn" && m.from_file == m.to_file;
     FUZZ_CHECK(state.QuietMoves == (pawn_step ? 0 : kQuietMovesBefore));
   } else {
-    // Refused: only a code that is no legal move may be refused, and it
-    // changes nothing. Code 1 is the probe, which reports whether Black can move.
-    FUZZ_CHECK(state.MoveRequest == requested);
-    FUZZ_CHECK(fixture.legal.count(requested) == 0);
+    // Not found: only a code that is no legal move (code 1 included) is not
+    // found, and it changes nothing.
+    FUZZ_CHECK(fixture.legal.count(code) == 0);
     FUZZ_CHECK(board == board_before);
     FUZZ_CHECK(state.QuietMoves == kQuietMovesBefore);
-    FUZZ_CHECK((state.BlackCanMove == "t") == (requested == 1 && !fixture.legal.empty()));
   }
   return 0;
 }

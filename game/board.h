@@ -79,6 +79,27 @@ enum class Colour : std::uint8_t { kWhite, kBlack };
 
 constexpr Colour Opponent(Colour colour) { return colour == Colour::kWhite ? Colour::kBlack : Colour::kWhite; }
 
+// What one colour's pieces are called and where they stand and go: the code
+// of each kind, the colour bit of its own and of the enemy's pieces, the
+// direction its pawns move and its ranks.
+template <Colour C>
+struct ColourTraits {
+  static constexpr bool kIsWhite = C == Colour::kWhite;
+  static constexpr std::uint8_t kOwnBit = kIsWhite ? PieceCode::kWhiteBit : PieceCode::kBlackBit;
+  static constexpr std::uint8_t kEnemyBit = kIsWhite ? PieceCode::kBlackBit : PieceCode::kWhiteBit;
+  static constexpr PieceCode kRook = kIsWhite ? PieceCode("tb") : PieceCode("tn");
+  static constexpr PieceCode kKnight = kIsWhite ? PieceCode("cb") : PieceCode("cn");
+  static constexpr PieceCode kBishop = kIsWhite ? PieceCode("ab") : PieceCode("an");
+  static constexpr PieceCode kQueen = kIsWhite ? PieceCode("db") : PieceCode("dn");
+  static constexpr PieceCode kKing = kIsWhite ? PieceCode("rb") : PieceCode("rn");
+  static constexpr PieceCode kPawn = kIsWhite ? PieceCode("pb") : PieceCode("pn");
+  static constexpr int kForward = kIsWhite ? +1 : -1;  // a pawn's rank step
+  static constexpr int kBackRank = kIsWhite ? 1 : 8;   // king and rooks start here
+  static constexpr int kStartRank = kIsWhite ? 2 : 7;  // pawns start here
+  static constexpr int kDoubleRank = kIsWhite ? 4 : 5; // a pawn's double step ends here
+  static constexpr int kLastRank = kIsWhite ? 8 : 1;   // a pawn arriving here becomes a queen
+};
+
 // A square as one number 0..63, file by file: 8 * (file - 1) + (rank - 1),
 // so a1 is 0, a8 is 7, h1 is 56 and h8 is 63. This is the order in which
 // the board is scanned (file by file, each file from rank 1 up), and a
@@ -89,12 +110,18 @@ constexpr Square SquareOf(int file, int rank) { return 8 * (file - 1) + (rank - 
 // Squares are never negative: shifts and masks serve for the division.
 constexpr int FileOf(Square square) { return (square >> 3) + 1; }
 constexpr int RankOf(Square square) { return (square & 7) + 1; }
+// No square: where a square may be named or not (the second square an en
+// passant capture empties).
+inline constexpr Square kNoSquare = -1;
 
 // A board's 81 bytes run file by file: square (file, rank) is byte
 // 9 * file + rank, so a step of one rank is one byte and a step of one file
-// nine. File 0 and rank 0 are unused and always empty. The hot loops read a
-// board this way.
+// nine. File 0 and rank 0 are unused and always empty. Code that reads a
+// board as bytes (the king tests, the leaf's board reader) turns a square
+// into its byte here and nowhere else.
 constexpr int SquareIndex(int file, int rank) { return 9 * file + rank; }
+constexpr int ByteOf(Square square) { return SquareIndex(FileOf(square), RankOf(square)); }
+constexpr Square SquareOfByte(int byte) { return SquareOf(byte / 9, byte % 9); }
 static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
 
 // A move as one number whose four decimal digits are its from-file,
@@ -121,12 +148,37 @@ constexpr MoveSquares DecodeMoveCode(MoveCode code) {
 // they are ('?' for a file digit that names no file).
 std::string MoveCodeText(MoveCode code);
 
+// What kind of move a legal move is, which says how it is played.
+enum class MoveKind : std::uint8_t {
+  kPieceMove,         // a piece other than a pawn to an empty square
+  kPieceCapture,      // a piece other than a pawn takes the piece on its square
+  kPush,              // a pawn one square forward to an empty square
+  kPawnCapture,       // a pawn one square diagonally forward, taking a piece
+  kPushPromotion,     // a push onto the last rank: the pawn becomes a queen
+  kCapturePromotion,  // a pawn capture onto the last rank: the pawn becomes a queen
+  kDoubleStep,        // a pawn two squares forward from its starting rank
+  kCastleA,           // castling towards the a-file
+  kCastleH,           // castling towards the h-file
+  kEnPassant,         // a pawn takes a pawn that has just passed it with a double step
+};
+
+// A legal move as the generation pass found it: enough to play it.
+struct TriedMove {
+  MoveCode code = 0;
+  MoveKind kind = MoveKind::kPieceMove;
+  std::int8_t from = 0, to = 0;  // Squares; for castling, the king's
+  std::int8_t captured = 0;      // en passant: the Square of the pawn taken
+};
+
+// Whether the move advances a pawn, which starts the fifty-move count again.
+constexpr bool IsPawnAdvance(MoveKind kind) {
+  return kind == MoveKind::kPush || kind == MoveKind::kPushPromotion || kind == MoveKind::kDoubleStep;
+}
+
 // One step across the board, (file step, rank step); "up" is towards rank 8.
 struct Direction {
   int file;
   int rank;
-  // The step as a byte offset on a board read by SquareIndex.
-  constexpr int Offset() const { return SquareIndex(file, rank); }
 };
 
 inline constexpr Direction kUp{0, 1}, kDown{0, -1}, kRight{1, 0}, kLeft{-1, 0};
@@ -183,7 +235,14 @@ constexpr bool NeitherSideCanMate(const Board& board) {
 struct ScorePair {
   i16 material;
   i16 positional;
+  constexpr bool operator==(const ScorePair&) const = default;
 };
+
+// Whether `a` is strictly below `b`: lower material, or equal material and a
+// lower positional score (both signed).
+constexpr bool Below(ScorePair a, ScorePair b) {
+  return a.material < b.material || (a.material == b.material && a.positional < b.positional);
+}
 
 constexpr ScorePair Negated(ScorePair pair) {
   return {static_cast<i16>(-pair.material), static_cast<i16>(-pair.positional)};

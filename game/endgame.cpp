@@ -1,8 +1,5 @@
 #include "game/endgame.h"
 
-#include "console/console.h"
-#include "game/screen.h"
-
 namespace chess {
 
 namespace {
@@ -17,27 +14,20 @@ bool LastTwoRoundsRepeat(int white, int black) {
 
 }  // namespace
 
-void EndGame(const char* message) {
-  ShowResultLine(message);
-  throw console::ProgramExit{console::kExitGameOver, ""};
+GameResult TestWhiteEndOfGame() {
+  if (state.CandMove[1] == 0) return state.InCheck ? kWhiteMatedMessage : kWhiteStalematedMessage;
+  if (GameResult draw = TestDrawRules()) return draw;
+  return TestRepetitionBeforeWhite();
 }
 
-void TestWhiteEndOfGame() {
-  if (state.CandMove[1] == 0 && state.InCheck == "t") EndGame(kWhiteMatedMessage);
-  if (state.CandMove[1] == 0 && state.InCheck == "") EndGame(kWhiteStalematedMessage);
-  TestDrawRules();
-  TestRepetitionBeforeWhite();
+GameResult TestBlackEndOfGame() {
+  if (state.BlackMoveCount == 0) return state.InCheck ? kBlackMatedMessage : kBlackStalematedMessage;
+  if (GameResult draw = TestDrawRules()) return draw;
+  return TestRepetitionBeforeBlack();
 }
 
-void TestBlackEndOfGame() {
-  if (state.BlackCanMove == "" && state.InCheck == "t") EndGame(kBlackMatedMessage);
-  if (state.BlackCanMove == "" && state.InCheck == "") EndGame(kBlackStalematedMessage);
-  TestDrawRules();
-  TestRepetitionBeforeBlack();
-}
-
-void TestDrawRules() {
-  if (NeitherSideCanMate(state.GameBoard)) EndGame(kInsufficientMessage);
+GameResult TestDrawRules() {
+  if (NeitherSideCanMate(state.GameBoard)) return kInsufficientMessage;
   int count = 0;
   for (int file = 1; file <= 8; ++file)
     for (int rank = 1; rank <= 8; ++rank) count += state.GameBoard[file][rank].IsEmpty() ? 0 : 1;
@@ -45,17 +35,20 @@ void TestDrawRules() {
     state.QuietMoves = 0;
     state.PieceCount = static_cast<i16>(count);
   }
-  if (state.QuietMoves == 50) EndGame(kFiftyMovesMessage);
+  if (state.QuietMoves == 50) return kFiftyMovesMessage;
+  return std::nullopt;
 }
 
-void TestRepetitionBeforeWhite() {
+GameResult TestRepetitionBeforeWhite() {
   const int n = state.MoveNumber;
-  if (n > 4 && LastTwoRoundsRepeat(n - 1, n - 1)) EndGame(kRepetitionMessage);
+  if (n > 4 && LastTwoRoundsRepeat(n - 1, n - 1)) return kRepetitionMessage;
+  return std::nullopt;
 }
 
-void TestRepetitionBeforeBlack() {
+GameResult TestRepetitionBeforeBlack() {
   const int n = state.MoveNumber;
-  if (n > 4 && LastTwoRoundsRepeat(n, n - 1)) EndGame(kRepetitionMessage);
+  if (n > 4 && LastTwoRoundsRepeat(n, n - 1)) return kRepetitionMessage;
+  return std::nullopt;
 }
 
 }  // namespace chess

@@ -1,6 +1,9 @@
-// The rules that end the game. Each one that applies prints its message on
-// row 18 and ends the program with status 0.
+// The rules that end the game. Each returns the result line of the rule that
+// applies, or nothing; the cycle prints it on row 18 and the game ends.
 #pragma once
+
+#include <optional>
+#include <string_view>
 
 #include "game/state.h"
 
@@ -14,19 +17,19 @@ inline constexpr const char* kInsufficientMessage = "1/2 - 1/2. DRAW. INSUFFICIE
 inline constexpr const char* kFiftyMovesMessage = "1/2 - 1/2. DRAW. 50 MOVES WITHOUT PROGRESS.";
 inline constexpr const char* kRepetitionMessage = "1/2 - 1/2. DRAW. 3 MOVE REPETITION.";
 
-// Prints the message, then ends the program with status 0.
-[[noreturn]] void EndGame(const char* message);
+// A result line, or nothing while the game goes on.
+using GameResult = std::optional<std::string_view>;
 
-// Before White's move: reads CandMove(1) and InCheck, then the draw rules
-// and the repetition test.
-void TestWhiteEndOfGame();
-// Before Black's move: reads BlackCanMove and InCheck, then the draw rules
-// and the repetition test.
-void TestBlackEndOfGame();
+// Before White's move: mate or stalemate (reads CandMove(1) and InCheck),
+// then the draw rules and the repetition test.
+GameResult TestWhiteEndOfGame();
+// Before Black's move: mate or stalemate (reads BlackMoveCount and InCheck),
+// then the draw rules and the repetition test.
+GameResult TestBlackEndOfGame();
 // Insufficient material and the fifty-move rule on GameBoard; updates
 // PieceCount and QuietMoves.
-void TestDrawRules();
-void TestRepetitionBeforeWhite();
-void TestRepetitionBeforeBlack();
+GameResult TestDrawRules();
+GameResult TestRepetitionBeforeWhite();
+GameResult TestRepetitionBeforeBlack();
 
 }  // namespace chess

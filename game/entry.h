@@ -1,15 +1,22 @@
 // Black's move entry on row 19.
 #pragma once
 
+#include <string_view>
+
+#include "game/board.h"
+
 namespace chess {
 
 inline constexpr const char* kBlackPrompt = "Black's Move (coordinate notation)";
 
-// Prompts and reads lines until GenerateBlackMoves has played one (MoveRequest -1).
+// Prompts and reads lines until one names a legal Black move of the probe's
+// table, then plays it on GameBoard. Each line's code becomes Black's
+// GameRecord entry of MoveNumber.
 void EnterBlackMove();
-// Turns EntryText (trimmed of blanks and tabs at both ends) into a MoveCode:
-// sets EntryFromFile .. EntryToRank, MoveRequest and Black's GameRecord entry
-// of MoveNumber.
-void DecodeEntryText();
+// The MoveCode of a typed line, trimmed of blanks and tabs at both ends:
+// from-file and from-rank from its first two characters, to-file from its
+// third, to-rank from its last. A character that names no file or rank gives
+// the digit 0.
+MoveCode DecodeEntryText(std::string_view line);
 
 }  // namespace chess

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "eval/panel.h"
 
 namespace chess {
 
@@ -17,10 +18,6 @@ inline constexpr int kMoveLineRow = 16;
 inline constexpr int kCheckRow = 17;
 inline constexpr int kResultRow = 18;
 inline constexpr int kPromptRow = 19;
-
-// The column beside the board where the two heading lines and every label
-// of the statistics panel start.
-inline constexpr int kLabelColumn = 25;
 
 inline constexpr std::string_view kTitleLine = "CONSOLE CHESS - YOU PLAY BLACK";
 inline constexpr std::string_view kNoticeLine = "Type moves like e7e5; White replies.";

@@ -4,18 +4,6 @@ namespace chess {
 
 GameState state;
 
-std::string_view Flag::Text() const {
-  switch (letter_) {
-    case 't': return "t";
-    case 'f': return "f";
-    default: return "";
-  }
-}
-
-void CopyGameToPly1() { state.Ply1Board = state.GameBoard; }
-
-void CopyPly1ToPly2() { state.Ply2Board = state.Ply1Board; }
-
 void SetUpGameBoard() {
   static constexpr PieceCode kWhiteBack[9] = {"", "tb", "cb", "ab", "db", "rb", "ab", "cb", "tb"};
   static constexpr PieceCode kBlackBack[9] = {"", "tn", "cn", "an", "dn", "rn", "an", "cn", "tn"};

@@ -2,6 +2,8 @@
 // good once their king or rook is seen away from its home square.
 #pragma once
 
+#include "game/board.h"
+
 namespace chess {
 
 // One side of castling on the mover's back rank. The king leaves its home
@@ -20,8 +22,26 @@ inline constexpr int kKingHomeFile = 5;                   // e
 inline constexpr CastlingSide kCastlingA{4, 3, 1, 2, 4};  // king to c, rook a to d; b, c, d empty
 inline constexpr CastlingSide kCastlingH{6, 7, 8, 6, 7};  // king to g, rook h to f; f, g empty
 
-void UpdateWhiteCastling();      // WhiteCastleA/H from GameBoard
-void UpdateBlackCastling();      // BlackCastleA/H from GameBoard
-void UpdatePly1BlackCastling();  // Ply1BlackCastleA/H from BlackCastleA/H and Ply1Board
+// One side's two rights; true while kept.
+struct CastlingRights {
+  bool a_side = true;
+  bool h_side = true;
+};
+
+// `before` less each right whose king or rook of colour `C` is not at home
+// on `board`.
+template <Colour C>
+constexpr CastlingRights RightsKept(const Board& board, CastlingRights before) {
+  using Own = ColourTraits<C>;
+  const bool king_home = board[kKingHomeFile][Own::kBackRank] == Own::kKing;
+  return {before.a_side && king_home && board[kCastlingA.rook_home][Own::kBackRank] == Own::kRook,
+          before.h_side && king_home && board[kCastlingH.rook_home][Own::kBackRank] == Own::kRook};
+}
+
+void UpdateWhiteCastling();  // WhiteCastleA/H from GameBoard
+void UpdateBlackCastling();  // BlackCastleA/H from GameBoard
+// Black's rights on `ply1`, a position of White's search: BlackCastleA/H
+// less what the board shows lost.
+CastlingRights UpdatePly1BlackCastling(const Board& ply1);
 
 }  // namespace chess

@@ -1,33 +1,32 @@
 #include "movegen/generators.h"
 
-#include "eval/candidate.h"
-#include "movegen/pass.h"
-
 namespace chess {
 
-void GenerateWhiteMoves() {
-  state.CandCount = 0;
-  state.PositionsAnalysed = 0;
-  const i16 request = state.MoveRequest;
-  RunGenerationPass<WhiteOnGameBoard>([request](const TriedMove& move) {
-    // The requested move is played on GameBoard while the pass still scans
-    // it. That is safe: its from-square is empty from then on, so no later
-    // move has its code, and with a code requested nothing is recorded; the
-    // rest of the pass only tries moves on Ply1Board.
-    if (request == move.code) PlayOnSource<WhiteOnGameBoard>(move);
-    if (request == 1) RecordCandidate(move.code);
-  });
+void GenerateBlackMoves() {
+  state.BlackMoveCount = 0;
+  RunGenerationPass<Colour::kBlack>(state.GameBoard, state.Ply1Board, BlackPassRules(),
+                                    WholeKingTest<Colour::kBlack>{}, [](const TriedMove& move, const Board&) {
+                                      // A game has at most 218 legal moves; a made-up board
+                                      // with more keeps the first ones.
+                                      if (state.BlackMoveCount < static_cast<int>(state.BlackMoves.size()))
+                                        state.BlackMoves[static_cast<std::size_t>(state.BlackMoveCount++)] = move;
+                                    });
 }
 
-void GenerateBlackMoves() {
-  state.BlackCanMove = "";
-  RunGenerationPass<BlackOnGameBoard>([](const TriedMove& move) {
-    if (state.MoveRequest == 1) state.BlackCanMove = "t";
-    if (state.MoveRequest == move.code) {
-      PlayOnSource<BlackOnGameBoard>(move);
-      state.MoveRequest = -1;
-    }
-  });
+const TriedMove* FindBlackMove(MoveCode code) {
+  for (int k = 0; k < state.BlackMoveCount; ++k)
+    if (state.BlackMoves[static_cast<std::size_t>(k)].code == code) return &state.BlackMoves[static_cast<std::size_t>(k)];
+  return nullptr;
+}
+
+void PlayWhiteMove(const TriedMove& move) {
+  PlayMove<Colour::kWhite>(state.GameBoard, move);
+  if (IsPawnAdvance(move.kind)) state.QuietMoves = 0;
+}
+
+void PlayBlackMove(const TriedMove& move) {
+  PlayMove<Colour::kBlack>(state.GameBoard, move);
+  if (IsPawnAdvance(move.kind)) state.QuietMoves = 0;
 }
 
 }  // namespace chess

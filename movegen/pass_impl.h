@@ -1,99 +1,93 @@
 // The generation pass itself; included by movegen/pass.h.
 #pragma once
 
-#include "movegen/castling.h"
-#include "safety/king_safety.h"
+#include <cstdint>
+#include <utility>
 
 namespace chess {
-
-inline void WhiteOnGameBoard::TestKing() { TestWhiteKingPly1(); }
-inline void BlackOnGameBoard::TestKing() { TestBlackKingPly1(); }
-inline void BlackReplyOnPly1::TestKing() { TestBlackKingPly2(); }
-inline void BlackReplyOnPly1::BeginPass() { PrepareBlackReplyKingTests(); }
-inline void BlackReplyOnPly1::TestKingOnFreshCopy() { TestBlackKingPly2OnFreshCopy(); }
-inline void BlackReplyOnPly1::TestKingAfter(int from, int to, int emptied) {
-  TestBlackKingPly2AfterMove(from, to, emptied);
-}
 
 namespace pass_detail {
 
 // The record of a move that passed its trial, named by its squares.
-inline TriedMove Passed(MoveKind kind, int step, int from_file, int from_rank, int to_file, int to_rank) {
+inline TriedMove Passed(MoveKind kind, int from_file, int from_rank, int to_file, int to_rank) {
   TriedMove move;
   move.code = MakeMoveCode(from_file, from_rank, to_file, to_rank);
   move.kind = kind;
-  move.step = step;
-  move.from_file = from_file;
-  move.from_rank = from_rank;
-  move.to_file = to_file;
-  move.to_rank = to_rank;
+  move.from = static_cast<std::int8_t>(SquareOf(from_file, from_rank));
+  move.to = static_cast<std::int8_t>(SquareOf(to_file, to_rank));
   return move;
 }
 
-// A move of steps 1 to 6 on a fresh copy: the piece moves, a pawn reaching
-// the last rank in steps 1 and 2 becomes a queen; then the king test.
-template <class S, class Action>
-inline void TryPieceMove(Action& action, int step, MoveKind kind, int from_file, int from_rank,
-                         int to_file, int to_rank) {
-  S::FreshCopy();
-  Board& trial = S::Trial();
-  trial[to_file][to_rank] = trial[from_file][from_rank];
-  trial[from_file][from_rank] = "";
-  if (step <= 2 && to_rank == S::kLastRank && trial[to_file][to_rank] == S::kPawn)
-    trial[to_file][to_rank] = S::kQueen;
-  S::TestKingAfter(SquareIndex(from_file, from_rank), SquareIndex(to_file, to_rank), -1);
-  if (state.InCheck == "") {
-    action(Passed(kind, step, from_file, from_rank, to_file, to_rank));
-  }
+constexpr bool IsPromotion(MoveKind kind) {
+  return kind == MoveKind::kPushPromotion || kind == MoveKind::kCapturePromotion;
 }
 
-// Rays of steps 1 to 4 in the given directions. Kings and pawns go one square.
-template <class S, class Action, std::size_t N>
-inline void RunRays(Action& action, int step, const Direction (&directions)[N], int from_file,
-                    int from_rank, bool one_square, bool pawn) {
-  const Board& source = S::Source();
-  for (const Direction d : directions) {
-    int room = StepsToEdge(from_file, from_rank, d);
-    int file = from_file + d.file;
-    int rank = from_rank + d.rank;
-    for (; room > 0; --room) {
-      const PieceCode target = source[file][rank];
-      if (target.HasColourBit(S::kOwn)) break;
-      if (pawn && step == 1 && !target.IsEmpty()) break;
-      if (pawn && step == 2 && !target.HasColourBit(S::kEnemy)) break;
-      TryPieceMove<S>(action, step, MoveKind::kStep, from_file, from_rank, file, rank);
-      if (target.HasColourBit(S::kEnemy) || one_square) break;
-      file += d.file;
-      rank += d.rank;
+// Everything one pass works with, so that the steps below need few arguments.
+template <Colour C, class KingTest, class Action>
+struct Pass {
+  using Own = ColourTraits<C>;
+  const Board& source;
+  Board& trial;
+  PassRules rules;
+  const KingTest& king_test;
+  Action& action;
+
+  // A move that takes one piece from one square to another, on a fresh copy;
+  // a promotion leaves a queen. Then the king test.
+  void TryPieceMove(MoveKind kind, int from_file, int from_rank, int to_file, int to_rank) {
+    trial = source;
+    trial[to_file][to_rank] = IsPromotion(kind) ? Own::kQueen : trial[from_file][from_rank];
+    trial[from_file][from_rank] = "";
+    if (!king_test.AttackedAfterMove(trial, SquareOf(from_file, from_rank), SquareOf(to_file, to_rank), kNoSquare))
+      action(Passed(kind, from_file, from_rank, to_file, to_rank), std::as_const(trial));
+  }
+
+  // The kind of a pawn's move along `d` onto rank `to_rank`.
+  static MoveKind PawnKind(Direction d, int to_rank) {
+    const bool last = to_rank == Own::kLastRank;
+    if (d.file == 0) return last ? MoveKind::kPushPromotion : MoveKind::kPush;
+    return last ? MoveKind::kCapturePromotion : MoveKind::kPawnCapture;
+  }
+
+  // The rays in `directions`, each up to the board's edge, an own piece or
+  // an enemy piece it takes. Kings and pawns go one square; a pawn moves
+  // straight only onto an empty square and diagonally only onto an enemy.
+  template <std::size_t N>
+  void RunRays(const Direction (&directions)[N], int from_file, int from_rank, bool one_square, bool pawn) {
+    for (const Direction d : directions) {
+      int room = StepsToEdge(from_file, from_rank, d);
+      int file = from_file + d.file, rank = from_rank + d.rank;
+      for (; room > 0; --room) {
+        const PieceCode target = source[file][rank];
+        if (target.HasColourBit(Own::kOwnBit)) break;
+        const bool takes = target.HasColourBit(Own::kEnemyBit);
+        if (pawn && (d.file == 0 ? !target.IsEmpty() : !takes)) break;
+        const MoveKind kind = pawn ? PawnKind(d, rank) : takes ? MoveKind::kPieceCapture : MoveKind::kPieceMove;
+        TryPieceMove(kind, from_file, from_rank, file, rank);
+        if (takes || one_square) break;
+        file += d.file;
+        rank += d.rank;
+      }
     }
   }
-}
 
-// One side of castling, with the right that allows it: the squares between
-// king and rook must be empty on the source board, and the king must be safe
-// at home, on the square it passes (the king alone moved) and where it
-// arrives (the rook moved too).
-template <class S, class Action>
-inline void TryCastling(Action& action, const CastlingSide& side, Flag right, MoveKind kind) {
-  constexpr int r = S::kBackRank;
-  S::FreshCopy();
-  S::TestKingOnFreshCopy();
-  const Board& source = S::Source();
-  bool clear = true;
-  for (int file = side.first_between; file <= side.last_between; ++file) clear = clear && source[file][r].IsEmpty();
-  if (!clear || state.InCheck != "" || right != "") return;
-  Board& trial = S::Trial();
-  trial[side.king_passes][r] = trial[kKingHomeFile][r];
-  trial[kKingHomeFile][r] = "";
-  S::TestKing();
-  if (state.InCheck != "") return;
-  trial[side.king_reaches][r] = trial[side.king_passes][r];
-  trial[side.king_passes][r] = trial[side.rook_home][r];
-  trial[side.rook_home][r] = "";
-  S::TestKing();
-  if (state.InCheck != "") return;
-  action(Passed(kind, 7, kKingHomeFile, r, side.king_reaches, r));
-}
+  // The knight's eight jumps in their fixed order, onto any square on the
+  // board that holds no own piece.
+  void RunKnightJumps(int from_file, int from_rank) {
+    for (const Direction jump : kKnightJumps) {
+      const int to_file = from_file + jump.file, to_rank = from_rank + jump.rank;
+      if (!OnBoard(to_file, to_rank)) continue;
+      const PieceCode target = source[to_file][to_rank];
+      if (target.HasColourBit(Own::kOwnBit)) continue;
+      TryPieceMove(target.IsEmpty() ? MoveKind::kPieceMove : MoveKind::kPieceCapture, from_file, from_rank, to_file,
+                   to_rank);
+    }
+  }
+
+  void TryCastling(const CastlingSide& side, bool right, MoveKind kind);  // below
+  void TryEnPassant();                                                   // below
+  void RunPiece(int file, int rank, PieceCode piece);                    // below
+};
 
 // Castling on a board: king and rook to their squares, both home squares empty.
 inline void PlayCastling(Board& board, int rank, const CastlingSide& side) {
@@ -103,100 +97,101 @@ inline void PlayCastling(Board& board, int rank, const CastlingSide& side) {
   board[side.rook_home][rank] = "";
 }
 
+// One side of castling, with the right that allows it: the squares between
+// king and rook must be empty on the source board, and the king must be safe
+// at home, on the square it passes (the king alone moved) and where it
+// arrives (the rook moved too).
+template <Colour C, class KingTest, class Action>
+void Pass<C, KingTest, Action>::TryCastling(const CastlingSide& side, bool right, MoveKind kind) {
+  constexpr int r = Own::kBackRank;
+  bool clear = right;
+  for (int file = side.first_between; file <= side.last_between; ++file) clear = clear && source[file][r].IsEmpty();
+  if (!clear) return;
+  trial = source;
+  if (king_test.AttackedOnFreshCopy(trial)) return;
+  trial[side.king_passes][r] = trial[kKingHomeFile][r];
+  trial[kKingHomeFile][r] = "";
+  if (king_test.Attacked(trial)) return;
+  trial[side.king_reaches][r] = trial[side.king_passes][r];
+  trial[side.king_passes][r] = trial[side.rook_home][r];
+  trial[side.rook_home][r] = "";
+  if (king_test.Attacked(trial)) return;
+  action(Passed(kind, kKingHomeFile, r, side.king_reaches, r), std::as_const(trial));
+}
+
 // Every en passant case, once for each own pawn the scan meets. A case also
 // needs the opponent's pawn on the captured square: the last move's code
 // alone could have been made by another piece.
-template <class S, class Action>
-inline void TryEnPassant(Action& action) {
-  const MoveCode last = S::OpponentLastMove();
-  for (const EnPassantCase& c : S::kEnPassantCases) {
-    if (last != c.opponent_move) continue;
-    const Board& source = S::Source();
-    if (source[c.pawn_file][c.pawn_rank] != S::kPawn) continue;
-    if (source[c.captured_file][c.pawn_rank] != S::kEnemyPawn) continue;
-    S::FreshCopy();
-    Board& trial = S::Trial();
-    trial[c.captured_file][c.destination_rank] = S::kPawn;
+template <Colour C, class KingTest, class Action>
+void Pass<C, KingTest, Action>::TryEnPassant() {
+  static constexpr auto kCases = MakeEnPassantCases<C>();
+  using Enemy = ColourTraits<Opponent(C)>;
+  for (const EnPassantCase& c : kCases) {
+    if (rules.opponent_last_move != c.opponent_move) continue;
+    if (source[c.pawn_file][c.pawn_rank] != Own::kPawn) continue;
+    if (source[c.captured_file][c.pawn_rank] != Enemy::kPawn) continue;
+    trial = source;
+    trial[c.captured_file][c.destination_rank] = Own::kPawn;
     trial[c.captured_file][c.pawn_rank] = "";
     trial[c.pawn_file][c.pawn_rank] = "";
-    S::TestKingAfter(SquareIndex(c.pawn_file, c.pawn_rank), SquareIndex(c.captured_file, c.destination_rank),
-                     SquareIndex(c.captured_file, c.pawn_rank));
-    if (state.InCheck != "") continue;
-    TriedMove move =
-        Passed(MoveKind::kEnPassant, 8, c.pawn_file, c.pawn_rank, c.captured_file, c.destination_rank);
-    move.captured_file = c.captured_file;
-    move.captured_rank = c.pawn_rank;
-    action(static_cast<const TriedMove&>(move));
+    const Square taken = SquareOf(c.captured_file, c.pawn_rank);
+    if (king_test.AttackedAfterMove(trial, SquareOf(c.pawn_file, c.pawn_rank),
+                                    SquareOf(c.captured_file, c.destination_rank), taken))
+      continue;
+    TriedMove move = Passed(MoveKind::kEnPassant, c.pawn_file, c.pawn_rank, c.captured_file, c.destination_rank);
+    move.captured = static_cast<std::int8_t>(taken);
+    action(std::as_const(move), std::as_const(trial));
   }
+}
+
+// Every move of the piece on (file, rank), in the fixed order of its kind.
+template <Colour C, class KingTest, class Action>
+void Pass<C, KingTest, Action>::RunPiece(int file, int rank, PieceCode piece) {
+  using Lines = LineOrder<C>;
+  const bool rook = piece == Own::kRook, knight = piece == Own::kKnight, bishop = piece == Own::kBishop,
+             queen = piece == Own::kQueen, king = piece == Own::kKing, pawn = piece == Own::kPawn;
+  const bool one_square = king || pawn;
+  if (rook || queen || king || pawn) RunRays(Lines::kForwardLine, file, rank, one_square, pawn);
+  if (bishop || queen || king || pawn) RunRays(Lines::kForwardDiagonals, file, rank, one_square, pawn);
+  if (rook || queen || king) RunRays(Lines::kOtherLines, file, rank, king, false);
+  if (bishop || queen || king) RunRays(Lines::kBackDiagonals, file, rank, king, false);
+  if (knight) RunKnightJumps(file, rank);
+  if (pawn && rank == Own::kStartRank && source[file][rank + Own::kForward].IsEmpty() &&
+      source[file][rank + 2 * Own::kForward].IsEmpty())
+    TryPieceMove(MoveKind::kDoubleStep, file, rank, file, Own::kDoubleRank);
+  if (king) {
+    TryCastling(kCastlingA, rules.rights.a_side, MoveKind::kCastleA);
+    TryCastling(kCastlingH, rules.rights.h_side, MoveKind::kCastleH);
+  }
+  if (pawn) TryEnPassant();
 }
 
 }  // namespace pass_detail
 
-template <class S, class Action>
-void RunGenerationPass(Action&& action) {
-  using namespace pass_detail;
-  S::BeginPass();
-  for (int file = 1; file <= 8; ++file) {
+template <Colour C, class KingTest, class Action>
+void RunGenerationPass(const Board& source, Board& trial, PassRules rules, const KingTest& king_test,
+                       Action&& action) {
+  pass_detail::Pass<C, KingTest, Action> pass{source, trial, rules, king_test, action};
+  for (int file = 1; file <= 8; ++file)
     for (int rank = 1; rank <= 8; ++rank) {
-      const PieceCode piece = S::Source()[file][rank];
-      if (!piece.HasColourBit(S::kOwn)) continue;
-      const bool rook = piece == S::kRook, knight = piece == S::kKnight,
-                 bishop = piece == S::kBishop, queen = piece == S::kQueen,
-                 king = piece == S::kKing, pawn = piece == S::kPawn;
-      const bool one_square = king || pawn;
-      if (rook || queen || king || pawn) RunRays<S>(action, 1, S::kStep1, file, rank, one_square, pawn);
-      if (bishop || queen || king || pawn) RunRays<S>(action, 2, S::kStep2, file, rank, one_square, pawn);
-      if (rook || queen || king) RunRays<S>(action, 3, S::kStep3, file, rank, king, false);
-      if (bishop || queen || king) RunRays<S>(action, 4, S::kStep4, file, rank, king, false);
-      if (knight) {
-        for (const Direction jump : kKnightJumps) {
-          const int to_file = file + jump.file, to_rank = rank + jump.rank;
-          if (!OnBoard(to_file, to_rank) || S::Source()[to_file][to_rank].HasColourBit(S::kOwn)) continue;
-          TryPieceMove<S>(action, 5, MoveKind::kKnightJump, file, rank, to_file, to_rank);
-        }
-      }
-      if (pawn && rank == S::kStartRank && S::Source()[file][rank + S::kForward].IsEmpty() &&
-          S::Source()[file][rank + 2 * S::kForward].IsEmpty())
-        TryPieceMove<S>(action, 6, MoveKind::kDoubleStep, file, rank, file, S::kDoubleRank);
-      if (king) {
-        TryCastling<S>(action, kCastlingA, S::CastleA(), MoveKind::kCastleA);
-        TryCastling<S>(action, kCastlingH, S::CastleH(), MoveKind::kCastleH);
-      }
-      if (pawn) TryEnPassant<S>(action);
+      const PieceCode piece = source[file][rank];
+      if (piece.HasColourBit(ColourTraits<C>::kOwnBit)) pass.RunPiece(file, rank, piece);
     }
-  }
 }
 
-template <class S>
-void PlayOnSource(const TriedMove& move) {
-  Board& board = S::Source();
+template <Colour C>
+void PlayMove(Board& board, const TriedMove& move) {
+  using Own = ColourTraits<C>;
+  const int from_file = FileOf(move.from), from_rank = RankOf(move.from);
+  const int to_file = FileOf(move.to), to_rank = RankOf(move.to);
   switch (move.kind) {
-    case MoveKind::kStep:
-    case MoveKind::kKnightJump: {
-      PieceCode& to = board[move.to_file][move.to_rank];
-      to = board[move.from_file][move.from_rank];
-      board[move.from_file][move.from_rank] = "";
-      if (move.step == 1 && to == S::kPawn) state.QuietMoves = 0;
-      if (move.step <= 2 && move.to_rank == S::kLastRank && to == S::kPawn) to = S::kQueen;
-      break;
-    }
-    case MoveKind::kDoubleStep:
-      board[move.to_file][move.to_rank] = board[move.from_file][move.from_rank];
-      board[move.from_file][move.from_rank] = "";
-      state.QuietMoves = 0;
-      break;
-    case MoveKind::kCastleA:
-      pass_detail::PlayCastling(board, S::kBackRank, kCastlingA);
-      break;
-    case MoveKind::kCastleH:
-      pass_detail::PlayCastling(board, S::kBackRank, kCastlingH);
-      break;
-    case MoveKind::kEnPassant:
-      board[move.to_file][move.to_rank] = S::kPawn;
-      board[move.captured_file][move.captured_rank] = "";
-      board[move.from_file][move.from_rank] = "";
-      break;
+    case MoveKind::kCastleA: pass_detail::PlayCastling(board, Own::kBackRank, kCastlingA); return;
+    case MoveKind::kCastleH: pass_detail::PlayCastling(board, Own::kBackRank, kCastlingH); return;
+    case MoveKind::kEnPassant: board[FileOf(move.captured)][RankOf(move.captured)] = ""; break;
+    default: break;
   }
+  board[to_file][to_rank] = pass_detail::IsPromotion(move.kind) ? Own::kQueen : board[from_file][from_rank];
+  board[from_file][from_rank] = "";
 }
 
 }  // namespace chess

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "game/state.h"
-
 namespace chess {
 
 namespace {
 
-// Boards are read as bytes, by SquareIndex. The rays from the king are the
-// eight lines of kLines; every one is looked at, so their order does not
-// matter.
+// Boards are read as their 81 bytes (ByteOf in game/board.h), so a step
+// along a line is a fixed byte offset and file 0 and rank 0, always empty,
+// need no edge test. The rays from the king are the eight lines of kLines;
+// every one is looked at, so their order does not matter.
+constexpr int ByteOffset(Direction d) { return SquareIndex(d.file, d.rank); }
 
 // Per square: how many squares each ray has before the edge, and the knight
 // squares that lie on the board, in the table's order. The tests then walk
@@ -28,19 +28,19 @@ constexpr auto kGeometry = [] {
   std::array<SquareGeometry, 81> geometry{};
   for (int file = 1; file <= 8; ++file)
     for (int rank = 1; rank <= 8; ++rank) {
-      SquareGeometry& g = geometry[SquareIndex(file, rank)];
+      SquareGeometry& g = geometry[static_cast<std::size_t>(ByteOf(SquareOf(file, rank)))];
       for (int ray = 0; ray < 8; ++ray)
         g.ray_length[ray] = static_cast<std::uint8_t>(StepsToEdge(file, rank, kLines[ray]));
       for (const Direction jump : kKnightJumps)
         if (OnBoard(file + jump.file, rank + jump.rank))
-          g.knight_square[g.knight_count++] = static_cast<std::uint8_t>(SquareIndex(file + jump.file, rank + jump.rank));
+          g.knight_square[g.knight_count++] = static_cast<std::uint8_t>(ByteOf(SquareOf(file + jump.file, rank + jump.rank)));
     }
   return geometry;
 }();
 
 constexpr auto kRayOffset = [] {
   std::array<int, 8> offset{};
-  for (int ray = 0; ray < 8; ++ray) offset[ray] = kLines[ray].Offset();
+  for (int ray = 0; ray < 8; ++ray) offset[ray] = ByteOffset(kLines[ray]);
   return offset;
 }();
 
@@ -51,19 +51,6 @@ constexpr std::uint32_t Set(std::initializer_list<PieceCode> codes) {
   return set;
 }
 
-// The king sought, the attacking codes, and the rank step from the king to
-// the squares from which an enemy pawn captures onto it.
-struct WhiteKingSought {
-  static constexpr PieceCode King = "rb", Rook = "tn", Knight = "cn", Bishop = "an", Queen = "dn",
-                             EnemyKing = "rn", Pawn = "pn";
-  static constexpr int PawnRank = +1;
-};
-struct BlackKingSought {
-  static constexpr PieceCode King = "rn", Rook = "tb", Knight = "cb", Bishop = "ab", Queen = "db",
-                             EnemyKing = "rb", Pawn = "pb";
-  static constexpr int PawnRank = -1;
-};
-
 // For each ray, the codes that attack the king when they are the first piece
 // on it: from any distance, and from the king's neighbouring square.
 struct RayAttackers {
@@ -71,22 +58,25 @@ struct RayAttackers {
   std::uint32_t near[8];
 };
 
-template <class Sought>
+// The attackers of the king of colour `C` are the enemy's pieces; an enemy
+// pawn captures onto the king from a diagonal one rank ahead of it.
+template <Colour C>
 constexpr RayAttackers MakeRayAttackers() {
+  using Enemy = ColourTraits<Opponent(C)>;
   RayAttackers a{};
   for (int ray = 0; ray < 8; ++ray) {
     const bool diagonal = IsDiagonal(kLines[ray]);
-    a.far[ray] = diagonal ? Set({Sought::Bishop, Sought::Queen}) : Set({Sought::Rook, Sought::Queen});
-    a.near[ray] = a.far[ray] | Set({Sought::EnemyKing});
-    if (diagonal && kLines[ray].rank == Sought::PawnRank) a.near[ray] |= Set({Sought::Pawn});
+    a.far[ray] = diagonal ? Set({Enemy::kBishop, Enemy::kQueen}) : Set({Enemy::kRook, Enemy::kQueen});
+    a.near[ray] = a.far[ray] | Set({Enemy::kKing});
+    if (diagonal && kLines[ray].rank == ColourTraits<C>::kForward) a.near[ray] |= Set({Enemy::kPawn});
   }
   return a;
 }
 
 // Whether the first piece along `ray` from the king on `king` attacks it.
-template <class Sought>
+template <Colour C>
 bool AttackedAlong(const unsigned char* squares, int king, int ray) {
-  static constexpr RayAttackers kAttackers = MakeRayAttackers<Sought>();
+  static constexpr RayAttackers kAttackers = MakeRayAttackers<C>();
   const int length = kGeometry[static_cast<std::size_t>(king)].ray_length[ray];
   int square = king;
   for (int n = 1; n <= length; ++n) {
@@ -99,116 +89,92 @@ bool AttackedAlong(const unsigned char* squares, int king, int ray) {
   return false;
 }
 
-// Whether the king of `Sought` on `king` is attacked: all eight rays and all
+// Whether the king of colour `C` on `king` is attacked: all eight rays and all
 // eight knight squares are looked at.
-template <class Sought>
+template <Colour C>
 bool AttackedAt(const unsigned char* squares, int king) {
   const SquareGeometry& g = kGeometry[static_cast<std::size_t>(king)];
   bool attacked = false;
-  for (int ray = 0; ray < 8; ++ray) attacked |= AttackedAlong<Sought>(squares, king, ray);
-  for (int k = 0; k < g.knight_count; ++k) attacked |= squares[g.knight_square[k]] == Sought::Knight.Bits();
+  for (int ray = 0; ray < 8; ++ray) attacked |= AttackedAlong<C>(squares, king, ray);
+  for (int k = 0; k < g.knight_count; ++k) attacked |= squares[g.knight_square[k]] == ColourTraits<Opponent(C)>::kKnight.Bits();
   return attacked;
 }
 
-// The first square in the order a1, a2, ..., h8 holding the king of `Sought`
+// The first square in the order a1, a2, ..., h8 holding the king of colour `C`
 // (file 0 and rank 0 never hold it), or -1 when there is none.
-template <class Sought>
+template <Colour C>
 int FindKing(const unsigned char* squares, int from = 0) {
-  const void* found = std::memchr(squares + from, Sought::King.Bits(), sizeof(Board) - static_cast<std::size_t>(from));
+  const void* found = std::memchr(squares + from, ColourTraits<C>::kKing.Bits(), sizeof(Board) - static_cast<std::size_t>(from));
   return found == nullptr ? -1 : static_cast<int>(static_cast<const unsigned char*>(found) - squares);
 }
 
 const unsigned char* Squares(const Board& board) { return reinterpret_cast<const unsigned char*>(&board); }
 
-// InCheck := "t" when the king of `Sought` (the first one found) is attacked
-// on `board`, else "". A board without that king: nothing on it can attack
-// the king.
-template <class Sought>
-void TestKing(const Board& board) {
-  const int king = FindKing<Sought>(Squares(board));
-  state.InCheck = king >= 0 && AttackedAt<Sought>(Squares(board), king) ? Flag("t") : Flag("");
+// Whether the king of colour `C` (the first one found) is attacked on
+// `board`. A board without that king: nothing on it can attack the king.
+template <Colour C>
+bool KingAttacked(const Board& board) {
+  const int king = FindKing<C>(Squares(board));
+  return king >= 0 && AttackedAt<C>(Squares(board), king);
 }
 
 // lines[king][square]: the ray from `king` on which `square` lies, or -1.
 constexpr auto kLineThrough = [] {
-  std::array<std::array<std::int8_t, 81>, 81> lines{};
+  std::array<std::array<std::int8_t, 64>, 64> lines{};
   for (auto& row : lines) row.fill(-1);
   for (int file = 1; file <= 8; ++file)
     for (int rank = 1; rank <= 8; ++rank)
       for (int ray = 0; ray < 8; ++ray)
         for (int n = 1; n <= StepsToEdge(file, rank, kLines[ray]); ++n)
-          lines[SquareIndex(file, rank)][SquareIndex(file + n * kLines[ray].file, rank + n * kLines[ray].rank)] =
+          lines[static_cast<std::size_t>(SquareOf(file, rank))]
+               [static_cast<std::size_t>(SquareOf(file + n * kLines[ray].file, rank + n * kLines[ray].rank))] =
               static_cast<std::int8_t>(ray);
   return lines;
 }();
 
-// What the reply pass knows of Black's king on Ply1Board, its source board.
-struct ReplyKing {
-  int square = -1;        // the king's square, when it is the only Black king
-  bool in_check = false;  // attacked on Ply1Board
-};
-ReplyKing reply_king;
+// The ray from `king` through `square`, or -1 (also for kNoSquare).
+int LineThrough(Square king, Square square) {
+  if (square < 0) return -1;
+  return kLineThrough[static_cast<std::size_t>(king)][static_cast<std::size_t>(square)];
+}
 
 }  // namespace
 
-void PrepareBlackReplyKingTests() {
-  const unsigned char* squares = Squares(state.Ply1Board);
-  const int king = FindKing<BlackKingSought>(squares);
+BlackReplyKingTest::BlackReplyKingTest(const Board& candidate) {
+  const unsigned char* squares = Squares(candidate);
+  const int king = FindKing<Colour::kBlack>(squares);
   // No king or more than one: every trial takes the whole test.
-  const bool only_one = king >= 0 && FindKing<BlackKingSought>(squares, king + 1) < 0;
-  reply_king.square = only_one ? king : -1;
-  reply_king.in_check = only_one && AttackedAt<BlackKingSought>(squares, king);
+  const bool only_one = king >= 0 && FindKing<Colour::kBlack>(squares, king + 1) < 0;
+  king_ = only_one ? SquareOfByte(king) : kNoSquare;
+  in_check_ = only_one && AttackedAt<Colour::kBlack>(squares, king);
 }
 
-void TestBlackKingPly2AfterMove(int from, int to, int emptied) {
-  const int king = reply_king.square;
+bool BlackReplyKingTest::AttackedAfterMove(const Board& trial, Square from, Square to, Square emptied) const {
   // An en passant capture can land on the king's own square on a board no
   // game reaches, and replace the king: the whole test looks for it.
-  if (king < 0 || to == king) {
-    TestBlackKingPly2();
-    return;
-  }
-  const unsigned char* squares = Squares(state.Ply2Board);
-  bool attacked;
-  if (from == king) {
-    attacked = AttackedAt<BlackKingSought>(squares, to);
-  } else if (reply_king.in_check) {
-    attacked = AttackedAt<BlackKingSought>(squares, king);
-  } else {
-    // The king was safe and stays where it was. The move only emptied
-    // `from` (and `emptied`) and put a Black piece on `to`; every White
-    // piece stands where it stood. So a new attack can only be a sliding
-    // one along a line that one of the emptied squares opened: the ray from
-    // the king through it.
-    attacked = false;
-    const int ray = kLineThrough[static_cast<std::size_t>(king)][static_cast<std::size_t>(from)];
-    if (ray >= 0) attacked = AttackedAlong<BlackKingSought>(squares, king, ray);
-    if (emptied >= 0) {
-      const int second = kLineThrough[static_cast<std::size_t>(king)][static_cast<std::size_t>(emptied)];
-      if (second >= 0 && second != ray) attacked = attacked || AttackedAlong<BlackKingSought>(squares, king, second);
-    }
-  }
-  state.InCheck = attacked ? Flag("t") : Flag("");
+  if (king_ < 0 || to == king_) return Attacked(trial);
+  const unsigned char* squares = Squares(trial);
+  if (from == king_) return AttackedAt<Colour::kBlack>(squares, ByteOf(to));
+  const int king = ByteOf(king_);
+  if (in_check_) return AttackedAt<Colour::kBlack>(squares, king);
+  // The king was safe and stays where it was. The move only emptied `from`
+  // (and `emptied`) and put a Black piece on `to`; every White piece stands
+  // where it stood. So a new attack can only be a sliding one along a line
+  // that one of the emptied squares opened: the ray from the king through it.
+  const int ray = LineThrough(king_, from);
+  if (ray >= 0 && AttackedAlong<Colour::kBlack>(squares, king, ray)) return true;
+  const int second = LineThrough(king_, emptied);
+  return second >= 0 && second != ray && AttackedAlong<Colour::kBlack>(squares, king, second);
 }
 
-void TestBlackKingPly2OnFreshCopy() {
-  if (reply_king.square < 0) {
-    TestBlackKingPly2();
-    return;
-  }
-  state.InCheck = reply_king.in_check ? Flag("t") : Flag("");
+bool BlackReplyKingTest::AttackedOnFreshCopy(const Board& trial) const {
+  return king_ < 0 ? Attacked(trial) : in_check_;
 }
 
-void TestWhiteKingPly1() {
-  TestKing<WhiteKingSought>(state.Ply1Board);
-}
+bool TestWhiteKingPly1(const Board& ply1) { return KingAttacked<Colour::kWhite>(ply1); }
 
-void TestBlackKingPly1() {
-  TestKing<BlackKingSought>(state.Ply1Board);
-}
+bool TestBlackKingPly1(const Board& ply1) { return KingAttacked<Colour::kBlack>(ply1); }
 
-void TestBlackKingPly2() {
-  TestKing<BlackKingSought>(state.Ply2Board);
-}
+bool TestBlackKingPly2(const Board& ply2) { return KingAttacked<Colour::kBlack>(ply2); }
 
 }  // namespace chess

@@ -1,23 +1,42 @@
-// The king-safety tests: is the king of one colour attacked on a scratch
-// board? Each sets InCheck to "" and then to "t" if the king is attacked.
+// The king-safety tests: is the king of one colour attacked on a board? Each
+// returns true when it is.
 #pragma once
+
+#include "game/board.h"
 
 namespace chess {
 
-void TestWhiteKingPly1();  // "rb" on Ply1Board
-void TestBlackKingPly1();  // "rn" on Ply1Board
-void TestBlackKingPly2();  // "rn" on Ply2Board
+bool TestWhiteKingPly1(const Board& ply1);  // "rb" on a position after a White trial move
+bool TestBlackKingPly1(const Board& ply1);  // "rn" on a position after a Black trial move
+bool TestBlackKingPly2(const Board& ply2);  // "rn" on a position after a Black reply
 
-// The same test on Ply2Board for the trials of Black's replies, quicker by
-// what is known of Ply1Board, the board they are tried from. The verdicts
-// are those of TestBlackKingPly2 on the same boards.
-// Reads Ply1Board once before its replies are tried.
-void PrepareBlackReplyKingTests();
-// After a trial that moved the piece on square `from` to `to` and, for en
-// passant, emptied `emptied` too (else -1); squares as SquareIndex gives
-// them.
-void TestBlackKingPly2AfterMove(int from, int to, int emptied);
-// On a fresh copy of Ply1Board.
-void TestBlackKingPly2OnFreshCopy();
+// The king test of every trial of a pass on the game's board: the whole test.
+template <Colour C>
+struct WholeKingTest {
+  static bool Attacked(const Board& trial) {
+    return C == Colour::kWhite ? TestWhiteKingPly1(trial) : TestBlackKingPly1(trial);
+  }
+  bool AttackedOnFreshCopy(const Board& trial) const { return Attacked(trial); }
+  bool AttackedAfterMove(const Board& trial, Square, Square, Square) const { return Attacked(trial); }
+};
+
+// The king test of the trials of Black's replies to one White candidate,
+// quicker by what is known of the candidate's board, the board they are
+// tried from. Its verdicts are those of TestBlackKingPly2 on the same boards.
+class BlackReplyKingTest {
+ public:
+  // Reads the candidate's board once, before its replies are tried.
+  explicit BlackReplyKingTest(const Board& candidate);
+  static bool Attacked(const Board& trial) { return TestBlackKingPly2(trial); }
+  // On an unchanged copy of the candidate's board.
+  bool AttackedOnFreshCopy(const Board& trial) const;
+  // After a trial that moved the piece on `from` to `to` and, for en
+  // passant, emptied `emptied` too (else kNoSquare).
+  bool AttackedAfterMove(const Board& trial, Square from, Square to, Square emptied) const;
+
+ private:
+  Square king_ = kNoSquare;  // the king's square, when it is the only Black king
+  bool in_check_ = false;    // attacked on the candidate's board
+};
 
 }  // namespace chess

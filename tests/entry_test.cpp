@@ -1,9 +1,10 @@
 // Black's move entry: typed lines, the codes they give, and whether they play.
 #include <gtest/gtest.h>
 
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "game/entry.h"
 #include "movegen/castling.h"
+#include "movegen/generators.h"
 #include "tests/support/position.h"
 
 namespace chess {
@@ -19,16 +20,7 @@ struct EntryCase {
 class Decoding : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(Decoding, LineGivesCode) {
-  state = GameState{};
-  state.MoveNumber = 3;
-  // The files of an earlier entry, b8c6; a line like x2y4 that names no
-  // file must not reuse them.
-  state.EntryFromFile = 2;
-  state.EntryToFile = 3;
-  state.EntryText = GetParam().typed;
-  DecodeEntryText();
-  EXPECT_EQ(state.MoveRequest, GetParam().code);
-  EXPECT_EQ(state.GameRecord[3].Black, GetParam().code);
+  EXPECT_EQ(DecodeEntryText(GetParam().typed), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,8 +42,9 @@ class Entering : public ::testing::Test {
     state.GameRecord[1].White = 7163;
     console::UseBackend(backend_);
     UpdateBlackCastling();
+    GenerateBlackMoves();  // the probe, which the entry looks each line up in
   }
-  console::ScriptedBackend backend_;
+  testing::ScriptedBackend backend_;
 };
 
 TEST_F(Entering, RefusedLinesAskAgainAndChangeNothing) {
@@ -59,7 +52,6 @@ TEST_F(Entering, RefusedLinesAskAgainAndChangeNothing) {
   const Board before = state.GameBoard;
   EnterBlackMove();
   EXPECT_EQ(backend_.Reads(), 8);
-  EXPECT_EQ(state.MoveRequest, -1);
   EXPECT_EQ(state.GameRecord[1].Black, 5755);
   Board expected = before;
   expected[5][7] = "";
@@ -88,8 +80,9 @@ TEST_F(Entering, RefusedEntryLeavesTheGameAsItWas) {
 TEST(EnteringPromotion, TheLastCharacterIsTheRankSoOnlyFourCharactersPromote) {
   // a2a1q reads its "q" as the to-rank (code 1210) and is refused; a2a1 makes a queen.
   ASSERT_TRUE(testing::LoadFen("4k3/8/8/8/8/8/p7/4K3 b - - 0 1"));
-  console::ScriptedBackend backend;
+  testing::ScriptedBackend backend;
   console::UseBackend(backend);
+  GenerateBlackMoves();
   backend.QueueLines({"a2a1q", "a2a1"});
   EnterBlackMove();
   EXPECT_EQ(backend.Reads(), 2);

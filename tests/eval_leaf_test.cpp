@@ -1,57 +1,69 @@
-// Leaf evaluation: material, the king-proximity attack map and the running
-// minimum. Expected values are worked out by hand or from the listed target
-// squares; a brute-force model that asks "does this piece reach that
-// square?" for every pair of squares checks random positions; and the game's
-// fast scan is proven equal to the rule's plain statement (tests/support/
-// leaf_rule.h) on random boards and on the rare boards that random ones
-// seldom give.
+// Leaf evaluation: material and the king-proximity attack map. Expected
+// values are worked out by hand from the listed target squares and checked
+// against both the game's fast scan and the rule's plain statement
+// (eval/leaf_rule.h); the fast scan is proven equal to the plain rule on
+// random boards, on the rare boards that random ones seldom give, and over
+// Black's replies scored from their candidate's board.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "eval/leaf.h"
-#include "movegen/pass.h"
+#include "eval/leaf_rule.h"
 #include "game/state.h"
-#include "tests/support/leaf_rule.h"
+#include "movegen/pass.h"
+#include "safety/replies.h"
 #include "tests/support/position.h"
+#include "tests/support/random_board.h"
+#include "tests/support/reference_rules.h"
+#include "tests/support/replies.h"
 
 namespace chess {
 namespace {
 
-struct Square {
+struct NamedSquare {
   int file;
   int rank;
 };
 
-Square Named(std::string_view name) { return {name[0] - 'a' + 1, name[1] - '0'}; }
+NamedSquare Named(std::string_view name) { return {name[0] - 'a' + 1, name[1] - '0'}; }
 
-// Closeness of a target to a reference square, from its definition: on a
-// diagonal (or the square itself) 14 minus the distance, elsewhere 14 minus
-// the file and rank distances.
-int Closeness(Square reference, Square target) {
-  const int dx = std::abs(reference.file - target.file);
-  const int dy = std::abs(reference.rank - target.rank);
-  return dx == dy ? 14 - dx : 14 - (dx + dy);
-}
-
-int SumCloseness(Square reference, const std::vector<std::string>& targets) {
+int SumCloseness(NamedSquare reference, const std::vector<std::string>& targets) {
   int sum = 0;
-  for (const auto& target : targets) sum += Closeness(reference, Named(target));
+  for (const auto& target : targets) {
+    const NamedSquare t = Named(target);
+    sum += KingProximity(reference.file, reference.rank, t.file, t.rank);
+  }
   return sum;
 }
 
-Square FindOnBoard(const Board& board, PieceCode code) {
+NamedSquare FindOnBoard(const Board& board, PieceCode code) {
   for (int f = 1; f <= 8; ++f)
     for (int r = 1; r <= 8; ++r)
       if (board[f][r] == code) return {f, r};
   ADD_FAILURE() << "piece not on the board";
   return {0, 0};
+}
+
+Board BoardOf(std::string_view placement) {
+  EXPECT_TRUE(testing::LoadFen(placement)) << placement;
+  return state.GameBoard;
+}
+
+// A score pair as the tests compare and print it.
+struct Pair {
+  int material, positional;
+  bool operator==(const Pair&) const = default;
+};
+Pair P(ScorePair pair) { return {pair.material, pair.positional}; }
+std::ostream& operator<<(std::ostream& out, Pair pair) {
+  return out << "(" << pair.material << ", " << pair.positional << ")";
 }
 
 class LeafTest : public ::testing::Test {
@@ -62,17 +74,15 @@ class LeafTest : public ::testing::Test {
   }
   void TearDown() override { state = GameState{}; }
 
-  // Loads a position into Ply2Board and evaluates it, starting from the pair
-  // a candidate's scoring starts with.
-  static void Evaluate(std::string_view fen) {
-    ASSERT_TRUE(testing::LoadFen(fen)) << fen;
-    state.Ply2Board = state.GameBoard;
-    state.BestMaterial = kMinimumStart.material;
-    state.BestPositional = kMinimumStart.positional;
-    EvaluateLeaf();
+  // The pair of a position, by the fast scan; the plain rule must agree.
+  static ScorePair Evaluate(std::string_view fen) {
+    const Board board = BoardOf(fen);
+    const ScorePair fast = EvaluateLeaf(board);
+    EXPECT_EQ(P(fast), P(PlainLeafEvaluation(board))) << fen;
+    return fast;
   }
 
-  console::ScriptedBackend backend_;
+  testing::ScriptedBackend backend_;
 };
 
 constexpr std::string_view kInitial = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
@@ -89,57 +99,57 @@ TEST(KingProximityTest, ValuesFromTheReferenceSquare) {
       {"a1", "g7", 8},  {"h8", "a1", 7},  {"d4", "f5", 11},
   };
   for (const Case& c : cases) {
-    const Square ref = Named(c.reference), target = Named(c.target);
+    const NamedSquare ref = Named(c.reference), target = Named(c.target);
     EXPECT_EQ(KingProximity(ref.file, ref.rank, target.file, target.rank), c.expected)
         << c.reference << " to " << c.target;
   }
 }
 
-TEST_F(LeafTest, TargetOperationsScoreTowardsTheEnemyKing) {
-  state.BlackKingFile = 5, state.BlackKingRank = 8;  // e8
-  state.WhiteKingFile = 1, state.WhiteKingRank = 1;  // a1
-  state.TargetFile = 8, state.TargetRank = 5;        // h5
-  state.LeafPositional = 100;
-  ScoreWhiteTarget();
-  EXPECT_EQ(state.LeafPositional, 100 + 11);
-  ScoreBlackTarget();  // h5 from a1: dx 7, dy 4
-  EXPECT_EQ(state.LeafPositional, 100 + 11 - 3);
+TEST(PlainLeafRuleTest, TargetOperationsScoreTowardsTheEnemyKing) {
+  PlainLeafRule rule;
+  rule.BlackKingFile = 5, rule.BlackKingRank = 8;  // e8
+  rule.WhiteKingFile = 1, rule.WhiteKingRank = 1;  // a1
+  rule.TargetFile = 8, rule.TargetRank = 5;        // h5
+  rule.LeafPositional = 100;
+  rule.ScoreWhiteTarget();
+  EXPECT_EQ(rule.LeafPositional, 100 + 11);
+  rule.ScoreBlackTarget();  // h5 from a1: dx 7, dy 4
+  EXPECT_EQ(rule.LeafPositional, 100 + 11 - 3);
 }
 
-TEST_F(LeafTest, InitialPositionIsBalanced) {
-  Evaluate(kInitial);
-  EXPECT_EQ(state.LeafMaterial, 0);
-  EXPECT_EQ(state.LeafPositional, 0);
-  EXPECT_EQ(state.WhiteKingFile, 5);
-  EXPECT_EQ(state.WhiteKingRank, 1);
-  EXPECT_EQ(state.BlackKingFile, 5);
-  EXPECT_EQ(state.BlackKingRank, 8);
+TEST(PlainLeafRuleTest, FindsBothKings) {
+  PlainLeafRule rule;
+  const ScorePair pair = rule.Evaluate(BoardOf("8/8/1k6/8/8/8/6K1/8"));
+  EXPECT_EQ(rule.WhiteKingFile, 7);
+  EXPECT_EQ(rule.WhiteKingRank, 2);
+  EXPECT_EQ(rule.BlackKingFile, 2);
+  EXPECT_EQ(rule.BlackKingRank, 6);
+  EXPECT_EQ(P(pair), (Pair{rule.LeafMaterial, rule.LeafPositional}));
+  state = GameState{};
 }
+
+TEST_F(LeafTest, InitialPositionIsBalanced) { EXPECT_EQ(P(Evaluate(kInitial)), (Pair{0, 0})); }
 
 // The Black king on e8 alone scores d8, f8, d7, e7, f7 towards e1.
 constexpr int kBlackKingE8FromE1 = 6 + 6 + 7 + 8 + 7;
 
 TEST_F(LeafTest, InitialPositionParts) {
-  // White's pieces alone (none of them reaches Black's half) against the bare
-  // Black king: White's 253 less the Black king's part.
-  Evaluate("4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR");
-  EXPECT_EQ(state.LeafMaterial, 39);
-  EXPECT_EQ(state.LeafPositional, 253 - kBlackKingE8FromE1);
-
-  // The mirror image: Black's 253.
-  Evaluate("rnbqkbnr/pppppppp/8/8/8/8/8/4K3");
-  EXPECT_EQ(state.LeafMaterial, -39);
-  EXPECT_EQ(state.LeafPositional, kBlackKingE8FromE1 - 253);
-
-  // The pawns' 101 (the two kings' parts cancel: e1 and e8 both score 34).
-  Evaluate("4k3/8/8/8/8/8/PPPPPPPP/4K3");
-  EXPECT_EQ(state.LeafMaterial, 8);
-  EXPECT_EQ(state.LeafPositional, 101);
-
-  // Without the queen on d1 nothing else changes: the queen's 33 goes.
-  Evaluate("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR");
-  EXPECT_EQ(state.LeafMaterial, -9);
-  EXPECT_EQ(state.LeafPositional, -33);
+  struct Case {
+    const char* why;
+    const char* fen;
+    Pair expected;
+  };
+  const Case cases[] = {
+      // White's pieces alone (none of them reaches Black's half) against the
+      // bare Black king: White's 253 less the Black king's part.
+      {"White's half", "4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR", {39, 253 - kBlackKingE8FromE1}},
+      {"Black's half", "rnbqkbnr/pppppppp/8/8/8/8/8/4K3", {-39, kBlackKingE8FromE1 - 253}},
+      // The pawns' 101 (the two kings' parts cancel: e1 and e8 both score 34).
+      {"White's pawns", "4k3/8/8/8/8/8/PPPPPPPP/4K3", {8, 101}},
+      // Without the queen on d1 nothing else changes: the queen's 33 goes.
+      {"no White queen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR", {-9, -33}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(P(Evaluate(c.fen)), c.expected) << c.why;
 }
 
 TEST_F(LeafTest, MaterialWeights) {
@@ -163,10 +173,7 @@ TEST_F(LeafTest, MaterialWeights) {
       {"4k3/8/8/8/8/8/QQQQQQQQ/QRBNKBNR", 103},
       {"qrbnkbnr/qqqqqqqq/8/8/8/8/8/4K3", -103},
   };
-  for (const Case& c : cases) {
-    Evaluate(c.fen);
-    EXPECT_EQ(state.LeafMaterial, c.expected) << c.fen;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Evaluate(c.fen).material, c.expected) << c.fen;
 }
 
 // A position with every target square listed by hand. White's targets are
@@ -182,19 +189,21 @@ struct TargetCase {
 const std::vector<std::string> kWhiteKingE1 = {"e2", "f1", "d1", "f2", "d2"};
 const std::vector<std::string> kBlackKingE8 = {"e7", "f8", "d8", "f7", "d7"};
 
+void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.name; }
+
 class TargetRulesTest : public LeafTest, public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(TargetRulesTest, ScoresExactlyTheListedTargets) {
   const TargetCase& c = GetParam();
-  Evaluate(c.fen);
-  const Square white_king = FindOnBoard(state.Ply2Board, "rb");
-  const Square black_king = FindOnBoard(state.Ply2Board, "rn");
+  const ScorePair pair = Evaluate(c.fen);
+  const NamedSquare white_king = FindOnBoard(state.GameBoard, "rb");
+  const NamedSquare black_king = FindOnBoard(state.GameBoard, "rn");
   const int expected = SumCloseness(black_king, c.white) +
                        SumCloseness({black_king.file, 8}, c.white_pawns) -
                        SumCloseness(white_king, c.black) -
                        SumCloseness({white_king.file, 1}, c.black_pawns);
-  EXPECT_EQ(state.LeafMaterial, c.material);
-  EXPECT_EQ(state.LeafPositional, expected);
+  EXPECT_EQ(pair.material, c.material);
+  EXPECT_EQ(pair.positional, expected);
 }
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -272,125 +281,33 @@ TEST_F(LeafTest, WhitePawnMeasuredFromTheBlackKingsFileOnRankEight) {
   const int from_g8 = SumCloseness(Named("g8"), {"d5", "f5"});
   ASSERT_EQ(from_g8, 11 + 10);
   for (const char* king_rank : {"6k1/8/8/8/", "8/8/6k1/8/"}) {
-    Evaluate(std::string(king_rank) + "4P3/8/8/4K3");
-    const int with_pawn = state.LeafPositional;
-    Evaluate(std::string(king_rank) + "8/8/8/4K3");
-    EXPECT_EQ(with_pawn - state.LeafPositional, from_g8) << king_rank;
+    const int with_pawn = Evaluate(std::string(king_rank) + "4P3/8/8/4K3").positional;
+    const int without = Evaluate(std::string(king_rank) + "8/8/8/4K3").positional;
+    EXPECT_EQ(with_pawn - without, from_g8) << king_rank;
   }
 }
 
 TEST_F(LeafTest, BlackPawnMeasuredFromTheWhiteKingsFileOnRankOne) {
   const int from_b1 = SumCloseness(Named("b1"), {"c4", "e4"});
   for (const char* king_rank : {"8/8/8/1K6", "8/1K6/8/8"}) {
-    Evaluate(std::string("4k3/8/8/3p4/") + king_rank);
-    const int with_pawn = state.LeafPositional;
-    Evaluate(std::string("4k3/8/8/8/") + king_rank);
-    EXPECT_EQ(with_pawn - state.LeafPositional, -from_b1) << king_rank;
+    const int with_pawn = Evaluate(std::string("4k3/8/8/3p4/") + king_rank).positional;
+    const int without = Evaluate(std::string("4k3/8/8/8/") + king_rank).positional;
+    EXPECT_EQ(with_pawn - without, -from_b1) << king_rank;
   }
-}
-
-TEST_F(LeafTest, LastTargetScoredStaysInTargetSquare) {
-  // The last piece in scan order is the king on h8; its last target, by the
-  // direction order, is down-left: g7.
-  Evaluate("7k/8/8/8/8/8/8/K7");
-  EXPECT_EQ(state.TargetFile, 7);
-  EXPECT_EQ(state.TargetRank, 7);
-}
-
-// Running minimum. Leaf A: White pawn e4 and kings e1, e8 give (1, 20): the
-// kings' parts cancel and the pawn scores d5, f5 at 10 each. Leaf B, its
-// mirror image, gives (-1, -20).
-constexpr std::string_view kLeafA = "4k3/8/8/8/4P3/8/8/4K3";
-constexpr std::string_view kLeafB = "4k3/8/8/4p3/8/8/8/4K3";
-
-TEST_F(LeafTest, RunningMinimumIsLexicographicAndStrict) {
-  struct Case {
-    std::string_view leaf;
-    i16 best_material, best_positional;
-    i16 expected_material, expected_positional;
-  };
-  const Case cases[] = {
-      {kLeafA, kMinimumStart.material, kMinimumStart.positional, 1, 20},  // the start pair is always replaced
-      {kLeafA, 2, -30000, 1, 20},     // lower material wins whatever positional
-      {kLeafA, 1, 21, 1, 20},         // equal material, strictly lower positional
-      {kLeafA, 1, 19, 1, 19},         // equal material, higher positional: kept
-      {kLeafA, 0, 30000, 0, 30000},   // higher material: kept whatever positional
-      {kLeafA, -5, -5, -5, -5},
-      {kLeafB, 0, -30000, -1, -20},   // signed comparison of material
-      {kLeafB, -1, -19, -1, -20},     // signed comparison of positional
-      {kLeafB, -1, -21, -1, -21},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(testing::LoadFen(c.leaf));
-    state.Ply2Board = state.GameBoard;
-    state.BestMaterial = c.best_material;
-    state.BestPositional = c.best_positional;
-    EvaluateLeaf();
-    EXPECT_EQ(state.BestMaterial, c.expected_material)
-        << c.leaf << " from " << c.best_material << ", " << c.best_positional;
-    EXPECT_EQ(state.BestPositional, c.expected_positional)
-        << c.leaf << " from " << c.best_material << ", " << c.best_positional;
-  }
-}
-
-TEST_F(LeafTest, PanelShowsTheRunningMinimumAfterTheLeaf) {
-  backend_.SetClock(100.0F);
-  ASSERT_TRUE(testing::LoadFen(kLeafA));
-  state.Ply2Board = state.GameBoard;
-  state.MoveStartTime = 97.0F;
-  state.BestMaterial = 0;
-  state.BestPositional = 5;
-  EvaluateLeaf();  // (1, 20) is higher: the panel shows (0, 5)
-  const console::Screen& screen = console::TheScreen();
-  EXPECT_EQ(screen.Text(5, 49, 3), " 1 ");
-  EXPECT_EQ(screen.Text(7, 49, 3), " 0 ");
-  EXPECT_EQ(screen.Text(8, 49, 3), " 5 ");
-  EXPECT_EQ(screen.Text(12, 49, 4), " 3 s");
-  EXPECT_EQ(state.PositionsAnalysed, 1);
-
-  ASSERT_TRUE(testing::LoadFen(kLeafB));
-  state.Ply2Board = state.GameBoard;
-  state.PositionsAnalysed = 1;
-  state.BestMaterial = 0;
-  state.BestPositional = 5;
-  EvaluateLeaf();  // (-1, -20) is lower
-  EXPECT_EQ(screen.Text(5, 49, 3), " 2 ");
-  EXPECT_EQ(screen.Text(7, 49, 3), "-1 ");
-  EXPECT_EQ(screen.Text(8, 49, 4), "-20 ");
 }
 
 // ---- The fast scan against the plain rule --------------------------------
 
-// EvaluateLeaf and the plain rule on the same board from the same state.
 void ExpectFastEqualsPlain(const Board& board) {
-  auto reset = [&board] {
-    state.Ply2Board = board;
-    state.WhiteKingFile = state.WhiteKingRank = state.BlackKingFile = state.BlackKingRank = 0;
-    state.TargetFile = state.TargetRank = 0;
-    state.BestMaterial = kMinimumStart.material;
-    state.BestPositional = kMinimumStart.positional;
-  };
-  reset();
-  const testing::LeafFigures plain = testing::PlainLeafEvaluation();
-  reset();
-  EvaluateLeaf();
-  const testing::LeafFigures fast = testing::LeafFiguresOfState();
-  ASSERT_EQ(fast.material, plain.material) << testing::BoardFen(board);
-  ASSERT_EQ(fast.positional, plain.positional) << testing::BoardFen(board);
-  ASSERT_EQ(fast, plain) << "kings' or last target's square differ on " << testing::BoardFen(board);
+  ASSERT_EQ(P(EvaluateLeaf(board)), P(PlainLeafEvaluation(board))) << testing::BoardFen(board);
 }
 
 TEST_F(LeafTest, FastScanEqualsThePlainRuleOnRandomBoards) {
   std::mt19937 random(12);
   for (int trial = 0; trial < 200'000; ++trial) {
-    ExpectFastEqualsPlain(testing::RandomLeafBoard(random));
+    ExpectFastEqualsPlain(testing::RandomBoard(random));
     if (HasFatalFailure()) return;
   }
-}
-
-Board BoardOf(std::string_view placement) {
-  EXPECT_TRUE(testing::LoadFen(placement)) << placement;
-  return state.GameBoard;
 }
 
 TEST_F(LeafTest, FastScanEqualsThePlainRuleOnRareBoards) {
@@ -416,11 +333,11 @@ TEST_F(LeafTest, FastScanEqualsThePlainRuleOnRareBoards) {
 TEST_F(LeafTest, FastScanEqualsThePlainRuleForBothKingsAnywhere) {
   // Every placement of the two kings among the same other pieces.
   const Board others = BoardOf("8/1q4p1/8/3B4/5n2/2r5/1P4Q1/8");
-  for (int white = 0; white < 64; ++white)
-    for (int black = 0; black < 64; ++black) {
+  for (Square white = 0; white < 64; ++white)
+    for (Square black = 0; black < 64; ++black) {
       Board board = others;
-      PieceCode& white_square = board[white / 8 + 1][white % 8 + 1];
-      PieceCode& black_square = board[black / 8 + 1][black % 8 + 1];
+      PieceCode& white_square = board[FileOf(white)][RankOf(white)];
+      PieceCode& black_square = board[FileOf(black)][RankOf(black)];
       if (white == black || !white_square.IsEmpty() || !black_square.IsEmpty()) continue;
       white_square = "rb";
       black_square = "rn";
@@ -431,163 +348,73 @@ TEST_F(LeafTest, FastScanEqualsThePlainRuleForBothKingsAnywhere) {
 
 // ---- Black's replies scored from their candidate's board -------------------
 
-// Every figure a leaf leaves, the running minimum included.
-struct ReplyFigures {
-  testing::LeafFigures leaf;
-  i16 best_material, best_positional;
-  bool operator==(const ReplyFigures&) const = default;
+// Every Black reply to `board` (as Ply1Board, after White's `last_move`, a
+// position the game can reach) scored by ReplyLeaves and by EvaluateLeaf:
+// the pairs must be the same. Counts the replies scored, by kind.
+struct ReplyCounts {
+  int all = 0, castling = 0, en_passant = 0, promotions = 0, king_moves = 0;
 };
 
-// Every Black reply to `board` (as Ply1Board, after White's `last_move`)
-// scored by EvaluateReplyLeaf and by EvaluateLeaf from the same state: the
-// figures must be the same. Returns how many replies were scored.
-int ExpectRepliesScoredAsLeaves(const Board& board, MoveCode last_move, std::mt19937& random) {
-  state.Ply1Board = board;
-  state.CandCount = 1;
-  state.CandMove[1] = last_move;
-  state.Ply1BlackCastleA = random() % 2 == 0 ? Flag("") : Flag("f");
-  state.Ply1BlackCastleH = random() % 2 == 0 ? Flag("") : Flag("f");
-  int replies = 0;
-  PrepareReplyLeaves();
-  RunGenerationPass<BlackReplyOnPly1>([&](const TriedMove& move) {
-    // The state a leaf starts from: any running minimum, and king and target
-    // squares that no scan would leave.
-    const auto start = [&random] {
-      state.BestMaterial = static_cast<i16>(static_cast<int>(random() % 41) - 20);
-      state.BestPositional = static_cast<i16>(static_cast<int>(random() % 401) - 200);
-      state.WhiteKingFile = state.WhiteKingRank = state.BlackKingFile = state.BlackKingRank = 0;
-      state.TargetFile = state.TargetRank = 0;
-    };
-    const std::mt19937 before = random;
-    start();
-    EvaluateReplyLeaf(move);
-    const ReplyFigures fast{testing::LeafFiguresOfState(), state.BestMaterial, state.BestPositional};
-    random = before;
-    start();
-    EvaluateLeaf();
-    const ReplyFigures full{testing::LeafFiguresOfState(), state.BestMaterial, state.BestPositional};
-    EXPECT_EQ(fast, full) << "reply " << move.code << " to " << testing::BoardFen(board);
-    ++replies;
+void ExpectRepliesScoredAsLeaves(const Board& board, MoveCode last_move, std::mt19937& random,
+                                 ReplyCounts& counts) {
+  ASSERT_EQ(testing::Count(board, "rb"), 1) << testing::BoardFen(board);
+  ASSERT_EQ(testing::Count(board, "rn"), 1) << testing::BoardFen(board);
+  // A right kept now and then, as the game keeps it: king and rook at home.
+  const bool king_home = board[5][8] == "rn";
+  const CastlingRights rights{king_home && board[1][8] == "tn" && random() % 2 == 0,
+                              king_home && board[8][8] == "tn" && random() % 2 == 0};
+  const ReplyLeaves leaves(board);
+  testing::ForEachReply(board, last_move, rights, [&](const TriedMove& move, const Board& reply) {
+    const ScorePair fast = leaves.Score(reply, move.from, move.to);
+    EXPECT_EQ(P(fast), P(EvaluateLeaf(reply))) << "reply " << move.code << " to " << testing::BoardFen(board);
+    ++counts.all;
+    counts.castling += move.kind == MoveKind::kCastleA || move.kind == MoveKind::kCastleH;
+    counts.en_passant += move.kind == MoveKind::kEnPassant;
+    counts.promotions += move.kind == MoveKind::kPushPromotion || move.kind == MoveKind::kCapturePromotion;
+    counts.king_moves += board[FileOf(move.from)][RankOf(move.from)] == "rn";
   });
-  return replies;
+}
+
+// Black's king on e8 and rooks on a8 and h8, nothing else on rank 8; the
+// board as it was when White's king stands on rank 8.
+void PutBlackCastlingPieces(Board& board) {
+  for (int file = 1; file <= 8; ++file)
+    if (board[file][8] == "rb") return;
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank)
+      if (board[file][rank] == "rn" || rank == 8) board[file][rank] = "";
+  board[5][8] = "rn";
+  board[1][8] = board[8][8] = "tn";
 }
 
 TEST_F(LeafTest, RepliesScoredFromTheirCandidateEqualTheFullScan) {
   std::mt19937 random(24);
-  int replies = 0;
-  for (int trial = 0; trial < 40'000 && !HasFailure(); ++trial) {
-    Board board = testing::RandomLeafBoard(random);
-    // Now and then a board without a king of one colour, or with two.
-    if (trial % 100 == 0) board[1 + random() % 8][1 + random() % 8] = random() % 2 == 0 ? PieceCode("rn") : PieceCode("rb");
-    if (trial % 100 == 50) board[1 + random() % 8][1 + random() % 8] = "";
-    // A White pawn's double step beside a Black pawn, for en passant.
+  ReplyCounts counts;
+  for (int trial = 0; trial < 60'000 && !HasFailure(); ++trial) {
+    Board board = testing::RandomBoard(random);
+    // Now and then Black's king and rooks at home with the back rank clear,
+    // for castling.
+    if (trial % 4 == 1) PutBlackCastlingPieces(board);
+    // Now and then White's last move is a pawn's double step, for en
+    // passant: the pawn on rank 4 and the two squares it passed empty.
     const int file = static_cast<int>(1 + random() % 8);
     if (trial % 3 == 0 && board[file][4].IsEmpty()) board[file][4] = "pb";
-    replies += ExpectRepliesScoredAsLeaves(board, MakeMoveCode(file, 2, file, 4), random);
+    const bool double_step = board[file][4] == "pb" && board[file][3].IsEmpty() && board[file][2].IsEmpty();
+    // White has just moved, so its king is safe: no reply takes it.
+    if (testing::ReferenceKingAttacked(board, true)) continue;
+    ExpectRepliesScoredAsLeaves(board, double_step ? MakeMoveCode(file, 2, file, 4) : MoveCode{0}, random, counts);
   }
   for (const char* placement : {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR",
                                 "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R",
                                 "r3k2r/8/8/8/8/8/8/4K3", "4k3/8/8/8/2pP4/8/8/4K3", "4k3/8/8/8/8/8/1p6/R1R1K3"}) {
-    replies += ExpectRepliesScoredAsLeaves(BoardOf(placement), MakeMoveCode(4, 2, 4, 4), random);
+    ExpectRepliesScoredAsLeaves(BoardOf(placement), MakeMoveCode(4, 2, 4, 4), random, counts);
   }
-  EXPECT_GT(replies, 500'000);
-}
-
-// ---- Brute-force model ---------------------------------------------------
-
-bool Between(const Board& board, Square from, Square to) {
-  // True when every square strictly between two squares on one line is empty.
-  const int df = (to.file > from.file) - (to.file < from.file);
-  const int dr = (to.rank > from.rank) - (to.rank < from.rank);
-  for (int f = from.file + df, r = from.rank + dr; f != to.file || r != to.rank; f += df, r += dr)
-    if (!board[f][r].IsEmpty()) return false;
-  return true;
-}
-
-// Whether the piece on `from` has `to` among its targets.
-bool Reaches(const Board& board, Square from, Square to) {
-  const std::string_view code = board[from.file][from.rank].Text();
-  const int df = to.file - from.file, dr = to.rank - from.rank;
-  const int adf = std::abs(df), adr = std::abs(dr);
-  if (adf == 0 && adr == 0) return false;
-  const bool line = adf == 0 || adr == 0;
-  const bool diagonal = adf == adr;
-  switch (code[0]) {
-    case 'r': return adf <= 1 && adr <= 1;
-    case 'c': return (adf == 1 && adr == 2) || (adf == 2 && adr == 1);
-    case 'p': return adf == 1 && dr == (code[1] == 'b' ? 1 : -1);
-    case 't': return line && Between(board, from, to);
-    case 'a': return diagonal && Between(board, from, to);
-    case 'd': return (line || diagonal) && Between(board, from, to);
-    default: return false;
-  }
-}
-
-int ModelMaterial(const Board& board) {
-  int sum = 0;
-  for (int f = 1; f <= 8; ++f)
-    for (int r = 1; r <= 8; ++r) {
-      const std::string_view code = board[f][r].Text();
-      if (code.empty()) continue;
-      int value = 0;
-      switch (code[0]) {
-        case 'd': value = 9; break;
-        case 't': value = 5; break;
-        case 'a': case 'c': value = 3; break;
-        case 'p': value = 1; break;
-        default: break;
-      }
-      sum += code[1] == 'b' ? value : -value;
-    }
-  return sum;
-}
-
-int ModelPositional(const Board& board) {
-  const Square white_king = FindOnBoard(board, "rb");
-  const Square black_king = FindOnBoard(board, "rn");
-  int sum = 0;
-  for (int f = 1; f <= 8; ++f)
-    for (int r = 1; r <= 8; ++r) {
-      const PieceCode piece = board[f][r];
-      if (piece.IsEmpty()) continue;
-      const bool white = piece.Text()[1] == 'b';
-      const bool pawn = piece.Text()[0] == 'p';
-      Square reference = white ? black_king : white_king;
-      if (pawn) reference.rank = white ? 8 : 1;
-      for (int tf = 1; tf <= 8; ++tf)
-        for (int tr = 1; tr <= 8; ++tr)
-          if (Reaches(board, {f, r}, {tf, tr}))
-            sum += (white ? 1 : -1) * Closeness(reference, {tf, tr});
-    }
-  return sum;
-}
-
-TEST_F(LeafTest, AgreesWithBruteForceModelOnRandomPositions) {
-  static constexpr PieceCode kOthers[] = {"tb", "cb", "ab", "db", "pb",
-                                          "tn", "cn", "an", "dn", "pn"};
-  std::mt19937 random(20240611);
-  auto any_square = [&random] {
-    return Square{static_cast<int>(random() % 8) + 1, static_cast<int>(random() % 8) + 1};
-  };
-  for (int trial = 0; trial < 3000; ++trial) {
-    state = GameState{};
-    Board& board = state.Ply2Board;
-    const Square wk = any_square();
-    board[wk.file][wk.rank] = "rb";
-    Square bk = any_square();
-    while (!board[bk.file][bk.rank].IsEmpty()) bk = any_square();
-    board[bk.file][bk.rank] = "rn";
-    const int others = static_cast<int>(random() % 31);
-    for (int i = 0; i < others; ++i) {
-      const Square s = any_square();
-      if (board[s.file][s.rank].IsEmpty()) board[s.file][s.rank] = kOthers[random() % 10];
-    }
-    state.BestMaterial = kMinimumStart.material;
-    state.BestPositional = kMinimumStart.positional;
-    EvaluateLeaf();
-    ASSERT_EQ(state.LeafMaterial, ModelMaterial(board)) << testing::BoardFen(board);
-    ASSERT_EQ(state.LeafPositional, ModelPositional(board)) << testing::BoardFen(board);
-  }
+  // Every kind of reply was met, the rare ones many times.
+  EXPECT_GT(counts.all, 400'000);
+  EXPECT_GT(counts.castling, 100);
+  EXPECT_GT(counts.en_passant, 100);
+  EXPECT_GT(counts.promotions, 1000);
+  EXPECT_GT(counts.king_moves, 10'000);
 }
 
 }  // namespace

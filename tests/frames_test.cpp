@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "game/cycle.h"
 #include "game/state.h"
 
@@ -59,7 +59,7 @@ struct Played {
 // leaf of White's searches takes `leaf_ns` of the frames' time.
 Played PlayWithLeafTime(std::int64_t leaf_ns) {
   state = GameState{};
-  ScriptedBackend script;
+  testing::ScriptedBackend script;
   script.QueueLines({"e7e5", "d7d6"});
   script.SetIdleTime(leaf_ns);
   UseBackend(script);

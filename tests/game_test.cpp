@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "game/cycle.h"
 #include "game/endgame.h"
 #include "game/screen.h"
@@ -19,14 +19,17 @@ namespace {
 
 // Plays Black: the lines of a script, repeated, or (with no script) Black's
 // first legal move. Ends the input after `cap` moves.
-class BlackPlayer final : public console::Backend {
+class BlackPlayer : public testing::PlayerBackend {
  public:
   explicit BlackPlayer(std::vector<std::string> script = {}, int cap = 400)
       : script_(std::move(script)), cap_(cap) {}
 
-  void Present(const console::Screen&) override {}
-  float SecondsSinceMidnight() override { return 0.0F; }
-  bool ReadLine(console::Screen& screen, std::string& line) override {
+  int moves() const { return moves_; }
+
+  virtual void OnPrompt() {}
+
+ protected:
+  bool NextLine(std::string& line) override {
     if (moves_ >= cap_) return false;
     ++moves_;
     OnPrompt();
@@ -36,12 +39,8 @@ class BlackPlayer final : public console::Backend {
       const std::vector<int> codes = testing::GeneratedBlackMoves();
       line = codes.empty() ? "" : testing::MoveText(codes.front());
     }
-    screen.RecordEcho(line);
     return true;
   }
-  int moves() const { return moves_; }
-
-  virtual void OnPrompt() {}
 
  private:
   std::vector<std::string> script_;
@@ -181,16 +180,11 @@ class MaterialTable : public ::testing::TestWithParam<MaterialCase> {};
 
 TEST_P(MaterialTable, InsufficientWhenBothSidesAreBelowTen) {
   ASSERT_TRUE(testing::LoadFen(GetParam().fen));
-  console::ScriptedBackend quiet;
-  console::UseBackend(quiet);
-  bool ended = false;
-  try {
-    TestDrawRules();
-  } catch (const console::ProgramExit&) {
-    ended = true;
+  const GameResult result = TestDrawRules();
+  EXPECT_EQ(result.has_value(), GetParam().drawn);
+  if (result) {
+    EXPECT_EQ(*result, kInsufficientMessage);
   }
-  EXPECT_EQ(ended, GetParam().drawn);
-  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), GetParam().drawn ? kInsufficientMessage : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,10 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EndOfGame, InsufficientMaterialBeforeFiftyMoves) {
   ASSERT_TRUE(testing::LoadFen("4k3/8/8/8/8/8/8/2b1K1N1 w - - 0 1"));
   state.QuietMoves = 50;
-  console::ScriptedBackend quiet;
-  console::UseBackend(quiet);
-  EXPECT_THROW(TestDrawRules(), console::ProgramExit);
-  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), kInsufficientMessage);
+  EXPECT_EQ(TestDrawRules(), GameResult(kInsufficientMessage));
 }
 
 struct RepetitionCase {
@@ -225,22 +216,12 @@ class Repetition : public ::testing::TestWithParam<RepetitionCase> {};
 
 TEST_P(Repetition, ComparesMoveCodes) {
   state = GameState{};
-  console::ScriptedBackend quiet;
-  console::UseBackend(quiet);
   for (std::size_t i = 0; i < GetParam().moves.size(); ++i)
     state.GameRecord[i + 1] = MovePair{static_cast<i16>(GetParam().moves[i].first),
                                        static_cast<i16>(GetParam().moves[i].second)};
   state.MoveNumber = static_cast<i16>(GetParam().move_number);
-  bool ended = false;
-  try {
-    if (GetParam().before_white)
-      TestRepetitionBeforeWhite();
-    else
-      TestRepetitionBeforeBlack();
-  } catch (const console::ProgramExit&) {
-    ended = true;
-  }
-  EXPECT_EQ(ended, GetParam().drawn);
+  const GameResult result = GetParam().before_white ? TestRepetitionBeforeWhite() : TestRepetitionBeforeBlack();
+  EXPECT_EQ(result, GetParam().drawn ? GameResult(kRepetitionMessage) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -272,6 +253,25 @@ TEST(WholeGame, FromTheStandardPositionToAResultLine) {
   EXPECT_NE(state.GameRecord[15].White, 0);  // ended after White's move 15
   EXPECT_EQ(black.moves(), 14);
   EXPECT_EQ(console::TheScreen().Beeps(), 30U);
+}
+
+// One cycle from the set-up: White's pass runs once (the candidate table it
+// filled is still there, counts and all), the fixed first move is played
+// from its row, and Black's typed line from the probe's table.
+TEST(OneCycle, WhitePlaysFromItsSearchAndBlackFromItsProbe) {
+  BlackPlayer black({"e7e5"}, 1);
+  console::UseBackend(black);
+  state = GameState{};
+  SetUpGame();
+  ASSERT_FALSE(RunCycle().has_value());
+  EXPECT_EQ(state.CandCount, 20);
+  EXPECT_EQ(state.PositionsAnalysed, 400);
+  EXPECT_EQ(state.CandMove[15], 7163);
+  EXPECT_EQ(state.GameRecord[1].White, 7163);
+  EXPECT_EQ(state.GameRecord[1].Black, 5755);
+  EXPECT_EQ(state.BlackMoveCount, 20);
+  EXPECT_EQ(testing::BoardFen(state.GameBoard), "rnbqkbnr/pppp1ppp/8/4p3/8/5N2/PPPPPPPP/RNBQKB1R");
+  EXPECT_EQ(state.QuietMoves, 0);  // Black's double step
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "game/state.h"
 #include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
+#include "tests/support/scripted.h"
 
 namespace chess {
 namespace {
@@ -69,7 +70,7 @@ class Digest {
 const std::vector<std::string> kOddLines = {"",      "zzzzzzzzzz", "resign", "e7",        "  E7E5  ",
                                             "a2a1q", "h8h1",       "\t",     "e1e1e1e1e", "0000"};
 
-class GoldenGame final : public console::Backend {
+class GoldenGame final : public testing::PlayerBackend {
  public:
   explicit GoldenGame(std::uint32_t seed) : rng_(seed), clock_(86'380.0) {}
 
@@ -90,8 +91,18 @@ class GoldenGame final : public console::Backend {
     return static_cast<float>(std::fmod(clock_ + 0.0005 * static_cast<double>(leaves_), 86'400.0));
   }
 
-  bool ReadLine(console::Screen& screen, std::string& line) override {
-    Present(screen);
+  std::string Summary(const console::ProgramExit& exit) {
+    digest_.Add(static_cast<std::uint64_t>(exit.status));
+    digest_.Add(exit.message);
+    std::ostringstream out;
+    out << std::hex << digest_.Value() << std::dec << " " << presents_ << " " << frames_ << " " << exit.status
+        << " " << state.MoveNumber;
+    return out.str();
+  }
+
+ protected:
+  // Black's line at a prompt: now and then an odd one, else a legal move.
+  bool NextLine(std::string& line) override {
     clock_ += 3.75;
     if (state.MoveNumber >= kMoveCap) return false;
     std::uniform_int_distribution<int> odd(0, 7);
@@ -101,17 +112,7 @@ class GoldenGame final : public console::Backend {
     } else {
       line = testing::MoveText(ChooseBlackMove());
     }
-    screen.RecordEcho(line);
     return true;
-  }
-
-  std::string Summary(const console::ProgramExit& exit) {
-    digest_.Add(static_cast<std::uint64_t>(exit.status));
-    digest_.Add(exit.message);
-    std::ostringstream out;
-    out << std::hex << digest_.Value() << std::dec << " " << presents_ << " " << frames_ << " " << exit.status
-        << " " << state.MoveNumber;
-    return out.str();
   }
 
  private:

@@ -16,26 +16,19 @@ struct SafetyCase {
 
 class KingSafety : public ::testing::TestWithParam<SafetyCase> {};
 
-// Each case runs through every test that looks at that king: on Ply1Board
-// and, for Black's king, on Ply2Board too. InCheck starts at "t" to show that
-// every test clears it first.
+// Each case runs through every test that looks at that king: the whole
+// tests, and for Black's king also the quicker test of the reply pass, told
+// of a trial that changed nothing (a fresh copy).
 TEST_P(KingSafety, FindsExactlyTheAttacks) {
   const SafetyCase& c = GetParam();
   ASSERT_TRUE(testing::LoadFen(c.fen));
-  const Flag expected = c.attacked ? Flag("t") : Flag("");
-  state.Ply1Board = state.GameBoard;
-  state.InCheck = "t";
+  const Board& board = state.GameBoard;
   if (c.white_king) {
-    TestWhiteKingPly1();
-    EXPECT_EQ(state.InCheck, expected) << c.why;
+    EXPECT_EQ(TestWhiteKingPly1(board), c.attacked) << c.why;
   } else {
-    TestBlackKingPly1();
-    EXPECT_EQ(state.InCheck, expected) << c.why;
-    state.Ply2Board = state.GameBoard;
-    state.Ply1Board = Board{};
-    state.InCheck = "t";
-    TestBlackKingPly2();
-    EXPECT_EQ(state.InCheck, expected) << c.why << " (Ply2Board)";
+    EXPECT_EQ(TestBlackKingPly1(board), c.attacked) << c.why;
+    EXPECT_EQ(TestBlackKingPly2(board), c.attacked) << c.why << " (after a reply)";
+    EXPECT_EQ(BlackReplyKingTest(board).AttackedOnFreshCopy(board), c.attacked) << c.why << " (fresh copy)";
   }
 }
 

@@ -3,6 +3,8 @@
 // independent statement of the rules. The counts of well-known positions are
 // in the search tests, which meet every reply as White's search does.
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <random>
 #include <set>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "movegen/generators.h"
 #include "movegen/pass.h"
 #include "tests/support/position.h"
+#include "tests/support/random_board.h"
 #include "tests/support/reference_rules.h"
+#include "tests/support/replies.h"
 
 namespace chess {
 namespace {
@@ -25,14 +29,35 @@ using testing::LoadFen;
 
 std::vector<int> WhiteMoves() {
   std::vector<int> codes;
-  RunGenerationPass<WhiteOnGameBoard>([&](const TriedMove& m) { codes.push_back(m.code); });
+  GenerateWhiteMoves([&](const TriedMove& m, const Board&) { codes.push_back(m.code); });
   return codes;
 }
 
+// Black's probe, as its table keeps the moves.
 std::vector<int> BlackMoves() {
+  GenerateBlackMoves();
   std::vector<int> codes;
-  RunGenerationPass<BlackOnGameBoard>([&](const TriedMove& m) { codes.push_back(m.code); });
+  for (int k = 0; k < state.BlackMoveCount; ++k) codes.push_back(state.BlackMoves[static_cast<std::size_t>(k)].code);
   return codes;
+}
+
+// Plays White's legal move `code` from what the pass found, as the game
+// plays its choice; false when no legal move has that code.
+bool PlayWhiteCode(int code) {
+  std::optional<TriedMove> found;
+  GenerateWhiteMoves([&](const TriedMove& m, const Board&) {
+    if (m.code == code) found = m;
+  });
+  if (found) PlayWhiteMove(*found);
+  return found.has_value();
+}
+
+// Plays Black's legal move `code` from the probe's table, as the entry does.
+bool PlayBlackCode(int code) {
+  GenerateBlackMoves();
+  const TriedMove* move = FindBlackMove(static_cast<MoveCode>(code));
+  if (move != nullptr) PlayBlackMove(*move);
+  return move != nullptr;
 }
 
 // Black's replies to GameBoard as a White candidate: the same board, last
@@ -40,26 +65,11 @@ std::vector<int> BlackMoves() {
 // tests are quicker than the game pass's but must give the same verdicts, so
 // both passes produce the same moves in the same order.
 std::vector<int> RepliesToGameBoard() {
-  state.Ply1Board = state.GameBoard;
-  state.CandCount = 1;
-  state.CandMove[1] = state.GameRecord[state.MoveNumber].White;
-  state.Ply1BlackCastleA = state.BlackCastleA;
-  state.Ply1BlackCastleH = state.BlackCastleH;
   std::vector<int> codes;
-  RunGenerationPass<BlackReplyOnPly1>([&](const TriedMove& m) { codes.push_back(m.code); });
+  testing::ForEachReply(state.GameBoard, state.GameRecord[state.MoveNumber].White,
+                        {state.BlackCastleA, state.BlackCastleH},
+                        [&](const TriedMove& m, const Board&) { codes.push_back(m.code); });
   return codes;
-}
-
-// The rays' length to the edge, counted without walking, against a walk
-// square by square from every square along every line.
-TEST(Rays, StepsToEdgeIsTheLastStepStillOnTheBoard) {
-  for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank)
-      for (const Direction d : kLines) {
-        int walked = 0;
-        while (OnBoard(file + (walked + 1) * d.file, rank + (walked + 1) * d.rank)) ++walked;
-        EXPECT_EQ(StepsToEdge(file, rank, d), walked) << file << "," << rank << " along " << d.file << "," << d.rank;
-      }
 }
 
 TEST(OrderOfProduction, InitialPositionWhite) {
@@ -92,10 +102,10 @@ TEST(OrderOfProduction, QueenRaysPerColour) {
 
 // The fourteen en passant cases of each colour, in their order: the capturing
 // pawn's square, the opponent's double step, the capture's code.
-template <class S>
+template <Colour C>
 std::vector<std::array<int, 3>> EnPassantTable() {
   std::vector<std::array<int, 3>> rows;
-  for (const auto& c : S::kEnPassantCases)
+  for (const auto& c : MakeEnPassantCases<C>())
     rows.push_back({c.pawn_file * 10 + c.pawn_rank, c.opponent_move,
                     MakeMoveCode(c.pawn_file, c.pawn_rank, c.captured_file, c.destination_rank)});
   return rows;
@@ -103,12 +113,12 @@ std::vector<std::array<int, 3>> EnPassantTable() {
 
 TEST(OrderOfProduction, EnPassantCases) {
   using Row = std::array<int, 3>;
-  EXPECT_THAT(EnPassantTable<WhiteOnGameBoard>(),
+  EXPECT_THAT(EnPassantTable<Colour::kWhite>(),
               ElementsAre(Row{25, 1715, 2516}, Row{15, 2725, 1526}, Row{35, 2725, 3526}, Row{25, 3735, 2536},
                           Row{45, 3735, 4536}, Row{35, 4745, 3546}, Row{55, 4745, 5546}, Row{45, 5755, 4556},
                           Row{65, 5755, 6556}, Row{55, 6765, 5566}, Row{75, 6765, 7566}, Row{65, 7775, 6576},
                           Row{85, 7775, 8576}, Row{75, 8785, 7586}));
-  EXPECT_THAT(EnPassantTable<BlackOnGameBoard>(),
+  EXPECT_THAT(EnPassantTable<Colour::kBlack>(),
               ElementsAre(Row{24, 1214, 2413}, Row{14, 2224, 1423}, Row{34, 2224, 3423}, Row{24, 3234, 2433},
                           Row{44, 3234, 4433}, Row{34, 4244, 3443}, Row{54, 4244, 5443}, Row{44, 5254, 4453},
                           Row{64, 5254, 6453}, Row{54, 6264, 5463}, Row{74, 6264, 7463}, Row{64, 7274, 6473},
@@ -151,36 +161,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Castling, PlayedOnGameBoardWithRookBesideKing) {
   ASSERT_TRUE(LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
   state.QuietMoves = 7;
-  state.MoveRequest = 5131;
-  GenerateWhiteMoves();
+  ASSERT_TRUE(PlayWhiteCode(5131));
   EXPECT_EQ(testing::BoardFen(state.GameBoard), "r3k2r/8/8/8/8/8/8/2KR3R");
   EXPECT_EQ(state.QuietMoves, 7);
-  EXPECT_EQ(state.MoveRequest, 5131);
-  EXPECT_EQ(state.CandCount, 0);
-  state.MoveRequest = 5878;
-  GenerateBlackMoves();
+  ASSERT_TRUE(PlayBlackCode(5878));
   EXPECT_EQ(testing::BoardFen(state.GameBoard), "r4rk1/8/8/8/8/8/8/2KR3R");
-  EXPECT_EQ(state.MoveRequest, -1);
 }
 
 TEST(Promotion, PawnBecomesQueenOnTrialAndGameBoard) {
   ASSERT_TRUE(LoadFen("1n5k/P7/8/8/8/8/p7/K7 w - - 0 1"));
   std::vector<std::pair<int, std::string>> promotions;
-  RunGenerationPass<WhiteOnGameBoard>([&](const TriedMove& m) {
-    if (m.code / 100 == 17) promotions.emplace_back(m.code, std::string(state.Ply1Board[m.to_file][8].Text()));
+  GenerateWhiteMoves([&](const TriedMove& m, const Board& ply1) {
+    if (m.code / 100 == 17) promotions.emplace_back(m.code, std::string(ply1[FileOf(m.to)][8].Text()));
   });
   EXPECT_THAT(promotions, ElementsAre(std::pair<int, std::string>{1718, "db"},
                                       std::pair<int, std::string>{1728, "db"}));
-  state.MoveRequest = 1718;
-  GenerateWhiteMoves();
+  ASSERT_TRUE(PlayWhiteCode(1718));
   EXPECT_EQ(testing::At(state.GameBoard, "a8"), "db");
   EXPECT_EQ(state.QuietMoves, 0);
   // Black promotes on rank 1: a2-b1 is not a capture here (b1 empty), a2-a1 is blocked by
   // the White king, so move the king first.
   ASSERT_TRUE(LoadFen("7k/8/8/8/8/8/p7/2K5 b - - 0 1"));
   state.QuietMoves = 5;
-  state.MoveRequest = 1211;
-  GenerateBlackMoves();
+  ASSERT_TRUE(PlayBlackCode(1211));
   EXPECT_EQ(testing::At(state.GameBoard, "a1"), "dn");
   EXPECT_EQ(state.QuietMoves, 0);
 }
@@ -202,8 +205,7 @@ TEST(EnPassant, ProducedOncePerOwnPawnRightAfterTheDoubleStep) {
   auto moves = WhiteMoves();
   EXPECT_EQ(std::count(moves.begin(), moves.end(), 4556), 6);
   EXPECT_EQ(std::count(moves.begin(), moves.end(), 6556), 6);
-  state.MoveRequest = 6556;
-  GenerateWhiteMoves();
+  ASSERT_TRUE(PlayWhiteCode(6556));
   EXPECT_EQ(testing::BoardFen(state.GameBoard), "4k3/8/4P3/3P4/8/8/PPPP4/4K3");
   // One full move later the capture is gone.
   ASSERT_TRUE(LoadFen("4k3/8/8/3PpP2/8/8/PPPP4/4K3 w - e6 0 2"));
@@ -221,33 +223,25 @@ TEST(EnPassant, NeverAgainstAPieceThatIsNotAPawn) {
   ASSERT_TRUE(LoadFen("4k3/8/8/rP6/8/8/8/4K3 w - - 0 2"));
   state.GameRecord[1].Black = 1715;
   EXPECT_FALSE(Has(WhiteMoves(), 2516));
-  state.MoveRequest = 2516;
-  GenerateWhiteMoves();
+  EXPECT_FALSE(PlayWhiteCode(2516));
   EXPECT_EQ(testing::BoardFen(state.GameBoard), "4k3/8/8/rP6/8/8/8/4K3");
   // The same for Black after a White queen's a2-a4, in the game and in the replies.
   ASSERT_TRUE(LoadFen("4k3/8/8/8/Qp6/8/8/4K3 b - - 0 1"));
   state.GameRecord[1].White = 1214;
   EXPECT_FALSE(Has(BlackMoves(), 2413));
-  state.Ply1Board = state.GameBoard;
-  state.CandCount = 1;
-  state.CandMove[1] = 1214;
-  std::vector<int> replies;
-  RunGenerationPass<BlackReplyOnPly1>([&](const TriedMove& m) { replies.push_back(m.code); });
-  EXPECT_FALSE(Has(replies, 2413));
+  EXPECT_FALSE(Has(RepliesToGameBoard(), 2413));
 }
 
 TEST(EnPassant, BlackCapturesOnGameBoard) {
   ASSERT_TRUE(LoadFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"));
-  state.MoveRequest = 4453;
-  GenerateBlackMoves();
-  EXPECT_EQ(state.MoveRequest, -1);
+  ASSERT_TRUE(PlayBlackCode(4453));
   EXPECT_EQ(testing::BoardFen(state.GameBoard), "4k3/8/8/8/8/4p3/8/4K3");
 }
 
 struct PlayCase {
   const char* fen;
   int code;
-  const char* after;  // board after the play call; equal to the FEN's board when refused
+  const char* after;  // board after playing; equal to the FEN's board when no legal move has the code
   int quiet_moves;    // QuietMoves afterwards, starting from 9
 };
 
@@ -256,12 +250,10 @@ class PlayingWhiteMoves : public ::testing::TestWithParam<PlayCase> {};
 TEST_P(PlayingWhiteMoves, GameBoardAndQuietMoves) {
   ASSERT_TRUE(LoadFen(GetParam().fen));
   state.QuietMoves = 9;
-  state.MoveRequest = static_cast<i16>(GetParam().code);
-  GenerateWhiteMoves();
+  const std::string before = testing::BoardFen(state.GameBoard);
+  EXPECT_EQ(PlayWhiteCode(GetParam().code), GetParam().after != before);
   EXPECT_EQ(testing::BoardFen(state.GameBoard), GetParam().after);
   EXPECT_EQ(state.QuietMoves, GetParam().quiet_moves);
-  EXPECT_EQ(state.MoveRequest, GetParam().code);
-  EXPECT_EQ(state.CandCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,72 +272,60 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 0, "4k3/8/8/8/8/8/4P3/4K3", 9}),
     [](const ::testing::TestParamInfo<PlayCase>& info) { return "case" + std::to_string(info.index); });
 
-TEST(PlayingBlackMoves, RefusedCodeChangesNothing) {
+TEST(PlayingBlackMoves, CodeNotInTheProbesTableIsNotFound) {
   ASSERT_TRUE(LoadFen("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1"));
   state.GameRecord[1].White = 7163;
   state.QuietMoves = 3;
-  for (int code : {5254, 5745, 5790, 9999, 0, 1, -5}) {
-    const GameState before = state;
-    state.MoveRequest = static_cast<i16>(code);
-    GenerateBlackMoves();
-    EXPECT_EQ(state.GameBoard, before.GameBoard) << code;
-    EXPECT_EQ(state.QuietMoves, 3) << code;
-    EXPECT_EQ(state.MoveRequest, code) << code;
-    EXPECT_EQ(state.BlackCanMove, code == 1 ? Flag("t") : Flag("")) << code;
-  }
-  state.MoveRequest = 5755;
   GenerateBlackMoves();
-  EXPECT_EQ(state.MoveRequest, -1);
+  ASSERT_EQ(state.BlackMoveCount, 20);
+  // A White pawn's move, a blocked one, digits 0 and 9, nothing, the digit 1.
+  for (int code : {5254, 5745, 5790, 9999, 0, 1, -5}) EXPECT_EQ(FindBlackMove(static_cast<MoveCode>(code)), nullptr) << code;
+  const TriedMove* move = FindBlackMove(5755);
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(move->kind, MoveKind::kDoubleStep);
+  PlayBlackMove(*move);
   EXPECT_EQ(testing::At(state.GameBoard, "e5"), "pn");
   EXPECT_EQ(testing::At(state.GameBoard, "e7"), "");
   EXPECT_EQ(state.QuietMoves, 0);
-  EXPECT_EQ(state.BlackCanMove, Flag(""));
 }
 
 TEST(PlayingBlackMoves, ProbeFindsNoMoveWhenMatedOrStalemated) {
   ASSERT_TRUE(LoadFen("7k/6Q1/5K2/8/8/8/8/8 b - - 0 1"));
-  state.MoveRequest = 1;
-  GenerateBlackMoves();
-  EXPECT_EQ(state.BlackCanMove, Flag(""));
+  EXPECT_THAT(BlackMoves(), ElementsAre());
   ASSERT_TRUE(LoadFen("7k/8/6Q1/8/8/8/8/K7 b - - 0 1"));
-  state.MoveRequest = 1;
-  GenerateBlackMoves();
-  EXPECT_EQ(state.BlackCanMove, Flag(""));
+  EXPECT_THAT(BlackMoves(), ElementsAre());
   ASSERT_TRUE(LoadFen("7k/8/8/6Q1/8/8/8/K7 b - - 0 1"));
-  state.MoveRequest = 1;
-  GenerateBlackMoves();
-  EXPECT_EQ(state.BlackCanMove, Flag("t"));
-  EXPECT_EQ(state.MoveRequest, 1);
+  EXPECT_THAT(BlackMoves(), ElementsAre(8887));  // only h8-h7
 }
 
 TEST(CastlingRights, LostForGoodWhenKingOrRookIsSeenAway) {
   ASSERT_TRUE(LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
   UpdateWhiteCastling();
-  EXPECT_EQ(state.WhiteCastleA, Flag(""));
-  EXPECT_EQ(state.WhiteCastleH, Flag(""));
+  EXPECT_TRUE(state.WhiteCastleA);
+  EXPECT_TRUE(state.WhiteCastleH);
   testing::Put(state.GameBoard, "h2", "tb");
   state.GameBoard[8][1] = "";
   UpdateWhiteCastling();
   testing::Put(state.GameBoard, "h1", "tb");
   state.GameBoard[8][2] = "";
   UpdateWhiteCastling();
-  EXPECT_EQ(state.WhiteCastleH, Flag("f"));
-  EXPECT_EQ(state.WhiteCastleA, Flag(""));
+  EXPECT_FALSE(state.WhiteCastleH);
+  EXPECT_TRUE(state.WhiteCastleA);
   // Black captures the a1 rook: the a-side right goes.
   testing::Put(state.GameBoard, "a1", "tn");
   UpdateWhiteCastling();
-  EXPECT_EQ(state.WhiteCastleA, Flag("f"));
+  EXPECT_FALSE(state.WhiteCastleA);
   // A candidate that takes the h8 rook costs Black that right only on Ply1Board.
   state.Ply1Board = state.GameBoard;
   testing::Put(state.Ply1Board, "h8", "tb");
-  UpdatePly1BlackCastling();
-  EXPECT_EQ(state.Ply1BlackCastleH, Flag("f"));
-  EXPECT_EQ(state.Ply1BlackCastleA, Flag(""));
-  EXPECT_EQ(state.BlackCastleH, Flag(""));
+  const CastlingRights ply1 = UpdatePly1BlackCastling(state.Ply1Board);
+  EXPECT_FALSE(ply1.h_side);
+  EXPECT_TRUE(ply1.a_side);
+  EXPECT_TRUE(state.BlackCastleH);
   // After castling both rights are gone.
   ASSERT_TRUE(LoadFen("4k3/8/8/8/8/8/8/R4RK1 w Q - 0 1"));
   UpdateWhiteCastling();
-  EXPECT_EQ(state.WhiteCastleA, Flag("f"));
+  EXPECT_FALSE(state.WhiteCastleA);
 }
 
 std::set<int> AsSet(const std::vector<int>& codes) { return {codes.begin(), codes.end()}; }
@@ -385,14 +365,12 @@ TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
       auto it = expected.begin();
       std::advance(it, static_cast<long>(random() % expected.size()));
       const int code = *it;
-      state.MoveRequest = static_cast<i16>(code);
       if (white) {
         state.GameRecord[state.MoveNumber].White = static_cast<i16>(code);
-        GenerateWhiteMoves();
+        ASSERT_TRUE(PlayWhiteCode(code));
       } else {
         state.GameRecord[state.MoveNumber].Black = static_cast<i16>(code);
-        GenerateBlackMoves();
-        ASSERT_EQ(state.MoveRequest, -1);
+        ASSERT_TRUE(PlayBlackCode(code));
       }
       ASSERT_EQ(testing::BoardFen(state.GameBoard), testing::BoardFen(testing::ReferencePlay(reference, code).board))
           << "after " << code;
@@ -407,20 +385,23 @@ TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
 // step and castling rights whatever stands at home. The reply pass must
 // produce what the game's pass produces on the same board.
 TEST(CrossCheck, RepliesAgreeWithTheGamePassOnRandomBoards) {
-  constexpr PieceCode kCodes[] = {"tb", "cb", "ab", "db", "pb", "tn", "cn", "an", "dn", "pn"};
   std::mt19937 random(20261224);
   int checked = 0, in_check = 0;
+  auto remove = [](PieceCode king) {
+    for (auto& file : state.GameBoard)
+      for (PieceCode& square : file)
+        if (square == king) square = "";
+  };
   for (int board = 0; board < 200000; ++board) {
     ASSERT_TRUE(LoadFen("8/8/8/8/8/8/8/8 b - - 0 1"));
-    const int pieces = static_cast<int>(random() % 24);
-    for (int n = 0; n < pieces; ++n)
-      state.GameBoard[1 + random() % 8][1 + random() % 8] = kCodes[random() % std::size(kCodes)];
-    const int black_kings = board % 50 == 0 ? static_cast<int>(random() % 3) : 1;
-    for (int n = 0; n < black_kings; ++n) state.GameBoard[1 + random() % 8][1 + random() % 8] = "rn";
-    if (random() % 4 != 0) state.GameBoard[1 + random() % 8][1 + random() % 8] = "rb";
+    state.GameBoard = testing::RandomBoard(random);
+    // Now and then no Black king or a second one, and no White king.
+    if (board % 50 == 0 && random() % 3 == 0) remove("rn");
+    if (board % 50 == 25) state.GameBoard[1 + random() % 8][1 + random() % 8] = "rn";
+    if (random() % 4 == 0) remove("rb");
     if (random() % 3 == 0) state.GameBoard[5][8] = "rn";
-    state.BlackCastleA = random() % 2 == 0 ? Flag("") : Flag("f");
-    state.BlackCastleH = random() % 2 == 0 ? Flag("") : Flag("f");
+    state.BlackCastleA = random() % 2 == 0;
+    state.BlackCastleH = random() % 2 == 0;
     // White's last move was a double step; often there is a Black pawn
     // beside the White pawn, a Black king on the rank and a White rook or
     // queen at its end, so the capture en passant can open the rank.
@@ -434,9 +415,7 @@ TEST(CrossCheck, RepliesAgreeWithTheGamePassOnRandomBoards) {
       if (random() % 2 == 0) state.GameBoard[random() % 2 == 0 ? 1 : 8][4] = random() % 2 == 0 ? PieceCode("tb") : PieceCode("db");
     }
     const std::vector<int> expected = BlackMoves();
-    state.Ply1Board = state.GameBoard;
-    TestBlackKingPly1();
-    in_check += state.InCheck == "t";
+    in_check += TestBlackKingPly1(state.GameBoard);
     ASSERT_EQ(RepliesToGameBoard(), expected) << testing::BoardFen(state.GameBoard);
     ++checked;
   }

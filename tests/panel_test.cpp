@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "eval/panel.h"
 #include "game/cycle.h"
 #include "game/state.h"
-#include "movegen/generators.h"
+#include "eval/search.h"
 #include "tests/support/position.h"
 
 namespace chess {
@@ -54,7 +54,7 @@ class PanelTest : public ::testing::Test {
     ShowSearchStatistics();
   }
 
-  console::ScriptedBackend backend_;
+  testing::ScriptedBackend backend_;
 };
 
 TEST_F(PanelTest, RowsLabelsAndValuesInPlace) {
@@ -326,15 +326,13 @@ void ExpectSameScreen(const console::Screen& lazy, const console::Screen& full, 
 // and every `period` leaves (0: never) looks at the game's screen and
 // compares the two. Its clock runs 0.37 s per leaf from 86,390 s, so the
 // seconds grow by digits and pass midnight during a search.
-class FullPanelAlongside final : public console::Backend {
+class FullPanelAlongside final : public testing::PlayerBackend {
  public:
   explicit FullPanelAlongside(int period) : period_(period) {}
   void Start(const console::Screen& screen) { full_ = screen; }
   const console::Screen& Full() const { return full_; }
   int Looks() const { return looks_; }
 
-  void Present(const console::Screen&) override {}
-  bool ReadLine(console::Screen&, std::string&) override { return false; }
   float SecondsSinceMidnight() override {
     return static_cast<float>(std::fmod(86'390.0 + 0.37 * static_cast<double>(leaves_), 86'400.0));
   }
@@ -346,6 +344,9 @@ class FullPanelAlongside final : public console::Backend {
       ExpectSameScreen(screen, full_, "leaf " + std::to_string(leaves_));
     }
   }
+
+ protected:
+  bool NextLine(std::string&) override { return false; }  // Black never types
 
  private:
   int period_;
@@ -371,7 +372,7 @@ TEST(LazyPanel, EqualsThePanelPrintedAtEveryLeafMidSearchAndAfter) {
       PrepareWhiteSearch();
       console::SetColour(11);
       backend.Start(console::TheScreen());
-      GenerateWhiteMoves();
+      SearchWhiteMoves();
       ASSERT_FALSE(::testing::Test::HasFatalFailure());
       ASSERT_GT(state.PositionsAnalysed, 190);
       if (period != 0) {

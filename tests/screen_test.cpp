@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/scripted.h"
+#include "tests/support/scripted.h"
 #include "game/cycle.h"
 #include "game/screen.h"
 #include "game/state.h"
@@ -21,7 +21,7 @@ class ScreenTest : public ::testing::Test {
     console::UseBackend(backend_);
   }
   const console::Screen& screen() { return TheScreen(); }
-  console::ScriptedBackend backend_;
+  testing::ScriptedBackend backend_;
 };
 
 TEST_F(ScreenTest, PrintZonesLineEndsAndTheLastColumn) {
@@ -134,13 +134,6 @@ TEST_F(ScreenTest, MoveLinesWithOneTwoAndThreeDigitNumbers) {
     EXPECT_EQ(screen().Text(kMoveLineRow, 1, 20), (c.search_line + std::string(20, ' ')).substr(0, 20));
     EXPECT_EQ(screen().Text(kMoveLineRow, 15, 4), "E7E5");
   }
-}
-
-TEST(MoveCodeText, DisplayForm) {
-  EXPECT_EQ(MoveCodeText(7163), "G1F3");
-  EXPECT_EQ(MoveCodeText(5254), "E2E4");
-  EXPECT_EQ(MoveCodeText(1118), "A1A8");
-  EXPECT_EQ(MoveCodeText(8881), "H8H1");
 }
 
 }  // namespace

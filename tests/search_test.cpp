@@ -1,12 +1,19 @@
 // White's search: leaves of whole searches, candidate scoring with its fixed
-// pairs, and the selection among the candidates.
+// pairs, the replies' running minimum and the panel, and the selection among
+// the candidates.
+#include <cstdio>
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
-#include "console/scripted.h"
-#include "eval/candidate.h"
+#include "tests/support/scripted.h"
+#include "eval/leaf_rule.h"
+#include "eval/search.h"
 #include "game/cycle.h"
 #include "movegen/castling.h"
 #include "movegen/generators.h"
+#include "safety/replies.h"
 #include "tests/support/position.h"
 
 namespace chess {
@@ -20,8 +27,7 @@ class Search : public ::testing::Test {
   }
   void RunSearch() {
     UpdateWhiteCastling();
-    state.MoveRequest = 1;
-    GenerateWhiteMoves();
+    SearchWhiteMoves();
   }
   // The stored pair of the first candidate with this code.
   std::pair<int, int> PairOf(int code) {
@@ -30,7 +36,7 @@ class Search : public ::testing::Test {
     ADD_FAILURE() << "no candidate " << code;
     return {-999, -999};
   }
-  console::ScriptedBackend backend_;
+  testing::ScriptedBackend backend_;
 };
 
 // Well-known positions with their counts of White's moves and of Black's
@@ -142,8 +148,9 @@ TEST_P(Selection, HighestPairFirstInTableOrder) {
     state.CandPositional[k] = static_cast<i16>(row[2]);
   }
   state.CandCount = static_cast<i16>(k);
-  SelectWhiteMove();
-  EXPECT_EQ(state.MoveRequest, GetParam().chosen);
+  const int row = SelectWhiteMove();
+  ASSERT_GE(row, 1);
+  EXPECT_EQ(state.CandMove[row], GetParam().chosen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,16 +163,108 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{{{1111, 9, 100}, {2222, 102, 0}, {3333, 9, 9000}}, 2222},   // mate beats all
         SelectionCase{{{1111, -103, -14336}, {2222, -103, -14335}}, 2222}));       // strict comparisons
 
-TEST_F(Search, PlayCallMovesTheKnightAndClearsTheCounters) {
+TEST(EmptySelection, NoCandidateNoRow) {
+  state = GameState{};
+  EXPECT_EQ(SelectWhiteMove(), 0);
+}
+
+TEST_F(Search, TheChosenRowIsPlayedFromTheMoveItsPassRecorded) {
   Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  state.QuietMoves = 4;
   RunSearch();
-  state.MoveRequest = 7163;
-  GenerateWhiteMoves();
+  ASSERT_EQ(state.CandMove[15], 7163);
+  const TriedMove& knight = state.CandTriedMove[15];
+  EXPECT_EQ(knight.kind, MoveKind::kPieceMove);
+  PlayWhiteMove(knight);
   EXPECT_EQ(testing::At(state.GameBoard, "f3"), "cb");
   EXPECT_EQ(testing::At(state.GameBoard, "g1"), "");
-  EXPECT_EQ(state.CandCount, 0);
-  EXPECT_EQ(state.PositionsAnalysed, 0);
-  EXPECT_EQ(state.CandMove[20], 8284);  // the rows keep the search's values
+  EXPECT_EQ(state.QuietMoves, 4);
+  // A pawn's double step from its row starts the fifty-move count again.
+  ASSERT_EQ(state.CandMove[12], 5254);
+  EXPECT_EQ(state.CandTriedMove[12].kind, MoveKind::kDoubleStep);
+  PlayWhiteMove(state.CandTriedMove[12]);
+  EXPECT_EQ(testing::At(state.GameBoard, "e4"), "pb");
+  EXPECT_EQ(state.QuietMoves, 0);
+  EXPECT_EQ(state.CandCount, 20);  // the rows keep the search's values
+  EXPECT_EQ(state.CandMove[20], 8284);
+}
+
+// ---- The replies' running minimum and the panel ----------------------------
+
+// A candidate after which Black has one legal reply, h5-h4: the king on a8
+// is held by the rook on b1 and the pawn on a6, the pawn on a7 is blocked.
+constexpr const char* kOneReply = "k7/p7/P7/7p/8/8/8/1R5K b - - 0 1";
+
+// The reply enumeration on `fen` as the candidate's board, each reply's leaf
+// taking the next pair of `leaves`; returns the minimum and records every
+// running minimum the panel would see.
+struct Enumeration {
+  std::optional<ScorePair> lowest;
+  std::vector<ScorePair> seen;
+};
+Enumeration EnumerateWithLeaves(const char* fen, const std::vector<ScorePair>& leaves) {
+  EXPECT_TRUE(testing::LoadFen(fen)) << fen;
+  Enumeration result;
+  std::size_t next = 0;
+  result.lowest = EnumerateBlackReplies(
+      state.GameBoard, state.Ply2Board, PassRules{{false, false}, 0},
+      [&](const Board&, const TriedMove&) { return next < leaves.size() ? leaves[next++] : kMinimumStart; },
+      [&](ScorePair running) { result.seen.push_back(running); });
+  EXPECT_EQ(next, leaves.size()) << "replies scored";
+  return result;
+}
+
+TEST(Replies, RunningMinimumIsLexicographicAndStrict) {
+  // Black's king alone on h8 against a king on a1: three replies.
+  const char* three = "7k/8/8/8/8/8/8/K7 b - - 0 1";
+  struct Case {
+    const char* why;
+    std::vector<ScorePair> leaves;
+    std::vector<ScorePair> seen;
+  };
+  const Case cases[] = {
+      {"the start pair is always replaced", {{5, 5}, {6, 0}, {5, 6}}, {{5, 5}, {5, 5}, {5, 5}}},
+      {"lower material, whatever positional", {{5, -900}, {4, 900}, {4, 901}}, {{5, -900}, {4, 900}, {4, 900}}},
+      {"equal material, lower positional", {{0, 3}, {0, 2}, {0, 2}}, {{0, 3}, {0, 2}, {0, 2}}},
+      {"signed: negative pairs are lower", {{-1, 0}, {0, -20}, {-1, -1}}, {{-1, 0}, {-1, 0}, {-1, -1}}},
+  };
+  for (const Case& c : cases) {
+    const Enumeration e = EnumerateWithLeaves(three, c.leaves);
+    ASSERT_EQ(e.seen.size(), 3U) << c.why;
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(e.seen[k], c.seen[k]) << c.why << ", reply " << k;
+    ASSERT_TRUE(e.lowest.has_value()) << c.why;
+    EXPECT_EQ(*e.lowest, c.seen.back()) << c.why;
+  }
+}
+
+TEST(Replies, NoLegalReplyIsToldApartFromAnyPair) {
+  // Mated and stalemated: no reply, whatever the board's pair.
+  for (const char* fen : {"7k/6Q1/5K2/8/8/8/8/8 b - - 0 1", "7k/8/6Q1/8/8/8/8/K7 b - - 0 1"}) {
+    const Enumeration e = EnumerateWithLeaves(fen, {});
+    EXPECT_FALSE(e.lowest.has_value()) << fen;
+    EXPECT_TRUE(e.seen.empty()) << fen;
+  }
+}
+
+TEST_F(Search, PanelShowsTheRunningMinimumAfterTheLeaf) {
+  Load(kOneReply);
+  Board reply = state.GameBoard;
+  reply[8][4] = reply[8][5];
+  reply[8][5] = "";
+  const ScorePair leaf = PlainLeafEvaluation(reply);
+  ASSERT_EQ(leaf.material, 4);  // rook and pawn against a pawn
+  backend_.SetClock(100.0F);
+  state.MoveStartTime = 97.0F;
+  EXPECT_EQ(ScoreCandidate(state.GameBoard, 0), leaf);
+  const console::Screen& screen = console::TheScreen();
+  EXPECT_EQ(state.PositionsAnalysed, 1);
+  EXPECT_EQ(screen.Text(5, 49, 3), " 1 ");
+  EXPECT_EQ(screen.Text(7, 49, 3), " 4 ");
+  EXPECT_EQ(screen.Text(12, 49, 4), " 3 s");
+  // A figure is shown from column 49 with its sign, a blank for a positive one.
+  char positional[8];
+  const int length = std::snprintf(positional, sizeof positional, "% d", leaf.positional);
+  EXPECT_EQ(screen.Text(8, 49, length), positional);
 }
 
 }  // namespace

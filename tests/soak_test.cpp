@@ -30,6 +30,7 @@
 #include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
 #include "tests/support/reference_rules.h"
+#include "tests/support/scripted.h"
 
 namespace chess {
 namespace {
@@ -53,34 +54,6 @@ std::string CodesText(const std::set<int>& codes) {
   return text;
 }
 
-// The material rule restated: a side needs a pawn, rook or queen, or
-// knights (4) and bishops (5) worth 10.
-bool BothSidesInsufficient(const Board& board) {
-  int sum[2] = {0, 0};
-  for (int f = 1; f <= 8; ++f)
-    for (int r = 1; r <= 8; ++r) {
-      const PieceCode p = board[f][r];
-      if (p.IsEmpty()) continue;
-      const char kind = p.KindLetter();
-      sum[p.IsWhite() ? 0 : 1] += kind == 'c' ? 4 : kind == 'a' ? 5 : kind == 'r' ? 0 : 10;
-    }
-  return sum[0] < 10 && sum[1] < 10;
-}
-
-// The standard position with every castling right, White to move.
-ReferencePosition StartingPosition() {
-  ReferencePosition start;
-  const char* const kBackRank[8] = {"t", "c", "a", "d", "r", "a", "c", "t"};
-  for (int f = 1; f <= 8; ++f) {
-    const std::string file(1, static_cast<char>('a' + f - 1));
-    testing::Put(start.board, file + "1", std::string(kBackRank[f - 1]) + "b");
-    testing::Put(start.board, file + "2", "pb");
-    testing::Put(start.board, file + "7", "pn");
-    testing::Put(start.board, file + "8", std::string(kBackRank[f - 1]) + "n");
-  }
-  start.white_a = start.white_h = start.black_a = start.black_h = true;
-  return start;
-}
 
 // Moves of note, counted to show what the games went through.
 struct Events {
@@ -91,10 +64,10 @@ struct Events {
 // One seeded game, seen from Black's chair. The game reads the clock first at
 // the top of every cycle (after Black's move and the counter's increment) and
 // calls ReadLine at Black's prompt (after White's move): the checks run there.
-class SoakGame final : public console::Backend {
+class SoakGame final : public testing::PlayerBackend {
  public:
   // A game from the set-up, to be started with RunGame.
-  static SoakGame FromSetUp(std::uint32_t seed) { return SoakGame(seed, StartingPosition()); }
+  static SoakGame FromSetUp(std::uint32_t seed) { return SoakGame(seed, testing::ReferenceStartingPosition()); }
 
   // A game from the loaded state, White to move in the cycle after
   // MoveNumber, to be continued with ContinueGame.
@@ -107,14 +80,12 @@ class SoakGame final : public console::Backend {
     return game;
   }
 
-  void Present(const console::Screen&) override {}
-
   float SecondsSinceMidnight() override {
     if (state.MoveNumber != cycle_) StartOfCycle();
     return 0.0F;
   }
 
-  bool ReadLine(console::Screen& screen, std::string& line) override {
+  bool NextLine(std::string& line) override {
     if (state.MoveNumber != cycle_) Fail("Black's prompt without a new cycle");
     if (answered_ == cycle_) Fail("the game refused Black's legal move " + testing::MoveText(black_move_));
     if (!expected_end_.empty()) Fail("the game went on past the end \"" + expected_end_ + "\"");
@@ -126,7 +97,6 @@ class SoakGame final : public console::Backend {
     }
     ChooseBlackMove();
     line = testing::MoveText(black_move_);
-    screen.RecordEcho(line);
     return true;
   }
 
@@ -184,7 +154,7 @@ class SoakGame final : public console::Backend {
     if (ReferenceKingAttacked(state.GameBoard, false)) Fail("Black's king is attacked with White to move");
     quiet_ += 1;
     ExpectCounters("at the top of the cycle");
-    if ((state.WhiteCastleA == "") != position_.white_a || (state.WhiteCastleH == "") != position_.white_h)
+    if ((state.WhiteCastleA) != position_.white_a || (state.WhiteCastleH) != position_.white_h)
       Fail("White's castling rights differ from the rules");
 
     // The end tests before White's move, in their order.
@@ -223,7 +193,7 @@ class SoakGame final : public console::Backend {
     Play(white);
     CheckBoard("after White's move");
     if (ReferenceKingAttacked(state.GameBoard, true)) Fail("White's move left its king attacked");
-    if ((state.BlackCastleA == "") != position_.black_a || (state.BlackCastleH == "") != position_.black_h)
+    if ((state.BlackCastleA) != position_.black_a || (state.BlackCastleH) != position_.black_h)
       Fail("Black's castling rights differ from the rules");
 
     // The end tests before Black's move, in their order.
@@ -239,7 +209,7 @@ class SoakGame final : public console::Backend {
 
   // Material, then the piece count and the fifty-move limit, then repetition.
   void TestDrawRules() {
-    if (BothSidesInsufficient(position_.board)) {
+    if (testing::ReferenceInsufficientMaterial(position_.board)) {
       expected_end_ = kInsufficientMessage;
       return;
     }

@@ -1,16 +1,14 @@
 #include "tests/support/generated_moves.h"
 
-#include "movegen/pass.h"
+#include "movegen/generators.h"
 
 namespace chess::testing {
 
 std::vector<int> GeneratedBlackMoves() {
-  const Board ply1 = state.Ply1Board;
-  const Flag in_check = state.InCheck;
+  Board trial{};
   std::vector<int> moves;
-  RunGenerationPass<BlackOnGameBoard>([&moves](const TriedMove& move) { moves.push_back(move.code); });
-  state.Ply1Board = ply1;
-  state.InCheck = in_check;
+  RunGenerationPass<Colour::kBlack>(state.GameBoard, trial, BlackPassRules(), WholeKingTest<Colour::kBlack>{},
+                                    [&moves](const TriedMove& move, const Board&) { moves.push_back(move.code); });
   return moves;
 }
 

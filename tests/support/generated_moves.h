@@ -6,9 +6,8 @@
 
 namespace chess::testing {
 
-// Black's legal MoveCodes on GameBoard in the order of production. Ply1Board
-// and InCheck, the generator's scratch, are put back afterwards, so looking
-// changes nothing in the game.
+// Black's legal MoveCodes on GameBoard in the order of production, found on
+// a board of its own, so looking changes nothing in the game.
 std::vector<int> GeneratedBlackMoves();
 
 }  // namespace chess::testing

@@ -66,11 +66,11 @@ bool LoadFen(std::string_view fen) {
   }
   if (rank != 1 || file != 9) return false;
   state.PieceCount = static_cast<i16>(CountOccupied(state.GameBoard));
-  auto lost_unless = [&castling](char right) { return castling.find(right) == std::string::npos ? Flag("f") : Flag(""); };
-  state.WhiteCastleH = lost_unless('K');
-  state.WhiteCastleA = lost_unless('Q');
-  state.BlackCastleH = lost_unless('k');
-  state.BlackCastleA = lost_unless('q');
+  auto kept = [&castling](char right) { return castling.find(right) != std::string::npos; };
+  state.WhiteCastleH = kept('K');
+  state.WhiteCastleA = kept('Q');
+  state.BlackCastleH = kept('k');
+  state.BlackCastleA = kept('q');
   state.MoveNumber = static_cast<i16>(fullmove < 1 ? 1 : fullmove);
   if (en_passant.size() == 2 && en_passant[0] >= 'a' && en_passant[0] <= 'h') {
     const int ep_file = en_passant[0] - 'a' + 1;

@@ -1,6 +1,9 @@
 #include "tests/support/reference_rules.h"
 
 #include <cstdlib>
+#include <string>
+
+#include "tests/support/position.h"
 
 namespace chess::testing {
 
@@ -161,16 +164,45 @@ ReferencePosition ReferenceOfGame(bool white_to_move, int opponent_last_move) {
   const Board& b = state.GameBoard;
   pos.board = b;
   pos.white_to_move = white_to_move;
-  pos.white_a = state.WhiteCastleA == "" && b[5][1] == "rb" && b[1][1] == "tb";
-  pos.white_h = state.WhiteCastleH == "" && b[5][1] == "rb" && b[8][1] == "tb";
-  pos.black_a = state.BlackCastleA == "" && b[5][8] == "rn" && b[1][8] == "tn";
-  pos.black_h = state.BlackCastleH == "" && b[5][8] == "rn" && b[8][8] == "tn";
+  pos.white_a = state.WhiteCastleA && b[5][1] == "rb" && b[1][1] == "tb";
+  pos.white_h = state.WhiteCastleH && b[5][1] == "rb" && b[8][1] == "tb";
+  pos.black_a = state.BlackCastleA && b[5][8] == "rn" && b[1][8] == "tn";
+  pos.black_h = state.BlackCastleH && b[5][8] == "rn" && b[8][8] == "tn";
   const int ff = opponent_last_move / 1000, fr = opponent_last_move / 100 % 10;
   const int tf = opponent_last_move / 10 % 10, tr = opponent_last_move % 10;
   const PieceCode pawn = white_to_move ? PieceCode("pn") : PieceCode("pb");
   if (ff == tf && fr == (white_to_move ? 7 : 2) && tr == (white_to_move ? 5 : 4) && Inside(tf, tr) && b[tf][tr] == pawn)
     pos.en_passant_file = tf;
   return pos;
+}
+
+// The material rule restated: a side needs a pawn, rook or queen, or
+// knights (4) and bishops (5) worth 10.
+bool ReferenceInsufficientMaterial(const Board& board) {
+  int sum[2] = {0, 0};
+  for (int f = 1; f <= 8; ++f)
+    for (int r = 1; r <= 8; ++r) {
+      const PieceCode p = board[f][r];
+      if (p.IsEmpty()) continue;
+      const char kind = p.KindLetter();
+      sum[p.IsWhite() ? 0 : 1] += kind == 'c' ? 4 : kind == 'a' ? 5 : kind == 'r' ? 0 : 10;
+    }
+  return sum[0] < 10 && sum[1] < 10;
+}
+
+// The standard position with every castling right, White to move.
+ReferencePosition ReferenceStartingPosition() {
+  ReferencePosition start;
+  const char* const kBackRank[8] = {"t", "c", "a", "d", "r", "a", "c", "t"};
+  for (int f = 1; f <= 8; ++f) {
+    const std::string file(1, static_cast<char>('a' + f - 1));
+    Put(start.board, file + "1", std::string(kBackRank[f - 1]) + "b");
+    Put(start.board, file + "2", "pb");
+    Put(start.board, file + "7", "pn");
+    Put(start.board, file + "8", std::string(kBackRank[f - 1]) + "n");
+  }
+  start.white_a = start.white_h = start.black_a = start.black_h = true;
+  return start;
 }
 
 }  // namespace chess::testing

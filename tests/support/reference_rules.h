@@ -29,5 +29,10 @@ std::set<int> ReferenceLegalMoves(const ReferencePosition& position);
 ReferencePosition ReferencePlay(const ReferencePosition& position, int code);
 // Is the king of that colour attacked on the board?
 bool ReferenceKingAttacked(const Board& board, bool white_king);
+// The material rule: neither side has a pawn, rook or queen, or knights (4)
+// and bishops (5) worth 10.
+bool ReferenceInsufficientMaterial(const Board& board);
+// The standard position with every castling right, White to move.
+ReferencePosition ReferenceStartingPosition();
 
 }  // namespace chess::testing

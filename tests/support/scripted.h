@@ -1,4 +1,6 @@
-// Owns a back end for tests: queued input lines, a clock and frame time the test sets, no terminal.
+// Back ends for tests and benchmarks: the base of every back end that plays
+// Black, and the scripted one (queued input lines, a clock and frame time the
+// test sets, no terminal).
 #pragma once
 
 #include <cstdint>
@@ -9,9 +11,24 @@
 #include "console/console.h"
 #include "console/frames.h"
 
-namespace chess::console {
+namespace chess::testing {
 
-class ScriptedBackend final : public Backend {
+// A back end that plays Black: at every prompt it brings the display up to
+// date (Present), takes the line its player types and echoes it as the
+// terminal shows it. Shows nothing and reads the clock as 0 unless a player
+// says otherwise.
+class PlayerBackend : public console::Backend {
+ public:
+  void Present(const console::Screen&) override {}
+  float SecondsSinceMidnight() override { return 0.0F; }
+  bool ReadLine(console::Screen& screen, std::string& line) final;
+
+ protected:
+  // The line Black types at this prompt; false ends the input.
+  virtual bool NextLine(std::string& line) = 0;
+};
+
+class ScriptedBackend final : public PlayerBackend {
  public:
   void QueueLine(std::string line) { lines_.push_back(std::move(line)); }
   void QueueLines(std::initializer_list<std::string> lines) {
@@ -30,10 +47,12 @@ class ScriptedBackend final : public Backend {
   int Reads() const { return reads_; }
   std::uint64_t BeepsShown() const { return beeps_shown_; }  // the model's beeps at the last present
 
-  void Present(const Screen& screen) override;
-  void Idle(const Screen& screen) override;
-  bool ReadLine(Screen& screen, std::string& line) override;
+  void Present(const console::Screen& screen) override;
+  void Idle(const console::Screen& screen) override;
   float SecondsSinceMidnight() override;
+
+ protected:
+  bool NextLine(std::string& line) override;
 
  private:
   std::deque<std::string> lines_;
@@ -42,9 +61,9 @@ class ScriptedBackend final : public Backend {
   int presents_ = 0;
   int reads_ = 0;
   std::uint64_t beeps_shown_ = 0;
-  FramePacer pacer_;
+  console::FramePacer pacer_;
   std::int64_t idle_ns_ = 0;
   std::int64_t now_ns_ = 0;  // the frames' time
 };
 
-}  // namespace chess::console
+}  // namespace chess::testing

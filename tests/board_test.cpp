@@ -1,0 +1,114 @@
+// The board's vocabulary: piece codes, squares and their bytes, move codes,
+// the walk to the edge, the colours' traits and the order of score pairs.
+#include <gtest/gtest.h>
+
+#include "game/board.h"
+
+namespace chess {
+namespace {
+
+TEST(PieceCodes, LettersKindAndColour) {
+  struct Case {
+    const char* text;
+    bool valid;
+    char kind, colour;
+  };
+  const Case cases[] = {{"tb", true, 't', 'b'}, {"pn", true, 'p', 'n'}, {"rb", true, 'r', 'b'},
+                        {"dn", true, 'd', 'n'}, {"xb", false, 0, 0},    {"tw", false, 0, 0},
+                        {"t", false, 0, 0},     {"tbn", false, 0, 0},   {"", true, 0, 0}};  // "" is the empty square
+  for (const Case& c : cases) {
+    const std::optional<PieceCode> code = PieceCode::FromText(c.text);
+    ASSERT_EQ(code.has_value(), c.valid) << c.text;
+    if (!code) continue;
+    EXPECT_EQ(code->KindLetter(), c.kind) << c.text;
+    EXPECT_EQ(code->ColourLetter(), c.colour) << c.text;
+    EXPECT_EQ(code->IsWhite(), c.colour == 'b') << c.text;
+    EXPECT_EQ(code->Text(), c.text);
+  }
+  EXPECT_TRUE(PieceCode("").IsEmpty());
+  EXPECT_EQ(PieceCode("").Text(), "");
+  EXPECT_EQ(PieceCode("").ColourLetter(), '\0');
+}
+
+TEST(Squares, NumberFileRankAndByteAgree) {
+  EXPECT_EQ(SquareOf(1, 1), 0);  // a1
+  EXPECT_EQ(SquareOf(1, 8), 7);  // a8
+  EXPECT_EQ(SquareOf(8, 1), 56);  // h1
+  EXPECT_EQ(SquareOf(8, 8), 63);  // h8
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank) {
+      const Square square = SquareOf(file, rank);
+      EXPECT_EQ(FileOf(square), file);
+      EXPECT_EQ(RankOf(square), rank);
+      EXPECT_EQ(ByteOf(square), 9 * file + rank);
+      EXPECT_EQ(SquareOfByte(ByteOf(square)), square);
+    }
+  // The byte is the square's place in the board's memory.
+  Board board{};
+  board[3][5] = "cn";
+  EXPECT_EQ(reinterpret_cast<const unsigned char*>(&board)[ByteOf(SquareOf(3, 5))], PieceCode("cn").Bits());
+}
+
+TEST(MoveCodes, DigitsAndDisplay) {
+  EXPECT_EQ(MakeMoveCode(7, 1, 6, 3), 7163);
+  const MoveSquares squares = DecodeMoveCode(5755);
+  EXPECT_EQ(squares.from_file, 5);
+  EXPECT_EQ(squares.from_rank, 7);
+  EXPECT_EQ(squares.to_file, 5);
+  EXPECT_EQ(squares.to_rank, 5);
+  EXPECT_EQ(MoveCodeText(7163), "G1F3");
+  EXPECT_EQ(MoveCodeText(5254), "E2E4");
+  EXPECT_EQ(MoveCodeText(1118), "A1A8");
+  EXPECT_EQ(MoveCodeText(8881), "H8H1");
+}
+
+// The rays' length to the edge, counted without walking, against a walk
+// square by square from every square along every line.
+TEST(Rays, StepsToEdgeIsTheLastStepStillOnTheBoard) {
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank)
+      for (const Direction d : kLines) {
+        int walked = 0;
+        while (OnBoard(file + (walked + 1) * d.file, rank + (walked + 1) * d.rank)) ++walked;
+        EXPECT_EQ(StepsToEdge(file, rank, d), walked) << file << "," << rank << " along " << d.file << "," << d.rank;
+      }
+}
+
+TEST(Colours, TraitsMirrorEachOther) {
+  using White = ColourTraits<Colour::kWhite>;
+  using Black = ColourTraits<Colour::kBlack>;
+  EXPECT_EQ(Opponent(Colour::kWhite), Colour::kBlack);
+  EXPECT_EQ(Opponent(Colour::kBlack), Colour::kWhite);
+  EXPECT_EQ(White::kForward, -Black::kForward);
+  EXPECT_EQ(White::kBackRank + Black::kBackRank, 9);
+  EXPECT_EQ(White::kStartRank + Black::kStartRank, 9);
+  EXPECT_EQ(White::kDoubleRank + Black::kDoubleRank, 9);
+  EXPECT_EQ(White::kLastRank, Black::kBackRank);
+  EXPECT_EQ(White::kDoubleRank, White::kStartRank + 2 * White::kForward);
+  const PieceCode white[] = {White::kRook, White::kKnight, White::kBishop, White::kQueen, White::kKing, White::kPawn};
+  const PieceCode black[] = {Black::kRook, Black::kKnight, Black::kBishop, Black::kQueen, Black::kKing, Black::kPawn};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_TRUE(white[k].HasColourBit(White::kOwnBit) && black[k].HasColourBit(White::kEnemyBit));
+    EXPECT_TRUE(black[k].HasColourBit(Black::kOwnBit) && white[k].HasColourBit(Black::kEnemyBit));
+    EXPECT_EQ(white[k].KindLetter(), black[k].KindLetter());
+    EXPECT_EQ(white[k].KindLetter(), "tcadrp"[k]);
+  }
+}
+
+TEST(ScorePairs, BelowIsMaterialFirstThenPositionalAndStrict) {
+  struct Case {
+    ScorePair a, b;
+    bool below;
+  };
+  const Case cases[] = {
+      {{1, 900}, {2, -900}, true},   {{2, -900}, {1, 900}, false}, {{3, 4}, {3, 5}, true},
+      {{3, 5}, {3, 5}, false},       {{-1, 0}, {0, -5}, true},     {{0, -5}, {-1, 0}, false},
+      {kMatesBlack, kMinimumStart, true}, {Negated(kMinimumStart), kDrawn, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Below(c.a, c.b), c.below) << c.a.material << "," << c.a.positional << " vs " << c.b.material << ","
+                                        << c.b.positional;
+}
+
+}  // namespace
+}  // namespace chess
