@@ -231,7 +231,7 @@ CodePlanes ReadCodePlanes(const unsigned char* squares) {
   constexpr Bitboard kRank1 = 0x0101010101010101ULL;
   CodePlanes planes;
   for (int file = 1; file <= 8; ++file) {
-    const unsigned char* codes = squares + SquareIndex(file, 1);
+    const unsigned char* codes = squares + ByteOf(SquareOf(file, 1));
     std::uint64_t word = 0;
     for (int rank = 0; rank < 8; ++rank) word |= std::uint64_t{codes[rank]} << (8 * rank);
     for (int i = 0; i < kCodeBits; ++i)
