@@ -44,10 +44,6 @@ class PieceCode {
   constexpr bool HasColourBit(std::uint8_t colour_bit) const {
     return (bits_ & colour_bit) != 0;
   }
-  // 'b' (White), 'n' (Black) or '\0' for an empty square.
-  constexpr char ColourLetter() const {
-    return IsWhite() ? 'b' : IsBlack() ? 'n' : '\0';
-  }
   // 't', 'c', 'a', 'd', 'r', 'p', or '\0' for an empty square.
   constexpr char KindLetter() const { return kKindLetters[bits_ & 7]; }
   // The two letters, or "" for an empty square.

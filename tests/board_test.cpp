@@ -21,13 +21,13 @@ TEST(PieceCodes, LettersKindAndColour) {
     ASSERT_EQ(code.has_value(), c.valid) << c.text;
     if (!code) continue;
     EXPECT_EQ(code->KindLetter(), c.kind) << c.text;
-    EXPECT_EQ(code->ColourLetter(), c.colour) << c.text;
     EXPECT_EQ(code->IsWhite(), c.colour == 'b') << c.text;
+    EXPECT_EQ(code->IsBlack(), c.colour == 'n') << c.text;
     EXPECT_EQ(code->Text(), c.text);
   }
   EXPECT_TRUE(PieceCode("").IsEmpty());
   EXPECT_EQ(PieceCode("").Text(), "");
-  EXPECT_EQ(PieceCode("").ColourLetter(), '\0');
+  EXPECT_FALSE(PieceCode("").IsWhite() || PieceCode("").IsBlack());
 }
 
 TEST(Squares, NumberFileRankAndByteAgree) {
