@@ -21,13 +21,14 @@
 #include "bench/suite.h"
 #include "console/clock.h"
 #include "console/console.h"
-#include "tests/support/scripted.h"
+#include "console/signals.h"
 #include "console/terminal.h"
 #include "game/cycle.h"
 #include "game/entry.h"
 #include "game/screen.h"
 #include "game/state.h"
 #include "tests/support/position.h"
+#include "tests/support/scripted.h"
 
 namespace chess::bench {
 namespace {
@@ -154,32 +155,52 @@ void ShowBlackPrompt(PseudoTerminal& terminal) {
   console::InputLine(kBlackPrompt, line);
 }
 
+// The cycle itself on the started back end: Black's earlier prompt, then
+// White's search and reply and Black's prompt, with the typed move taken.
+CycleFigures RunMeasuredCycle(PseudoTerminal& terminal, const console::TerminalBackend& backend,
+                              const SuitePosition& position, const std::string& black_move) {
+  CycleFigures figures;
+  SetUpCycle(position);
+  ShowBlackPrompt(terminal);
+  figures.paint_bytes = backend.BytesSent();
+  const std::uint64_t before = backend.BytesSent();
+  const std::uint64_t frames_before = backend.Frames();
+  terminal.Type(black_move);  // typed ahead: the cycle's prompt takes it at once
+  const std::int64_t start = console::MonotonicNanoseconds();
+  figures.ok = !RunCycle();  // a result line: no such position is in the suite
+  // The cycle's last frame is its prompt's; the typed line is then read
+  // without another.
+  figures.seconds = static_cast<double>(terminal.LastOutputAt() - start) * 1e-9;
+  figures.bytes = backend.BytesSent() - before;
+  figures.frames = backend.Frames() - frames_before;
+  return figures;
+}
+
+// One cycle on a back end of its own. While the back end runs, the game's
+// signal handlers turn a termination signal (Ctrl-C, SIGTERM from a time
+// limit) into a ProgramExit wherever the game next looks: the benchmark then
+// ends as the game does, the terminal given back and the process ended by
+// that signal, instead of letting the exception escape and abort. Any other
+// ProgramExit (the input or the terminal gone) fails the cycle.
 CycleFigures MeasureCycle(PseudoTerminal& terminal, const SuitePosition& position,
                           const std::string& black_move) {
   CycleFigures figures;
-  {
-    console::TerminalBackend backend(terminal.GameSide(), terminal.GameSide());
+  console::TerminalBackend backend(terminal.GameSide(), terminal.GameSide());
+  console::ProgramExit exit{console::kExitGameOver, ""};
+  try {
     backend.Start();
     console::UseBackend(backend);
-    SetUpCycle(position);
-    ShowBlackPrompt(terminal);
-    figures.paint_bytes = backend.BytesSent();
-    const std::uint64_t before = backend.BytesSent();
-    const std::uint64_t frames_before = backend.Frames();
-    terminal.Type(black_move);  // typed ahead: the cycle's prompt takes it at once
-    const std::int64_t start = console::MonotonicNanoseconds();
-    try {
-      figures.ok = !RunCycle();  // a result line: no such position is in the suite
-    } catch (const console::ProgramExit&) {
-      figures.ok = false;  // the input or the terminal ended
-    }
-    // The cycle's last frame is its prompt's; the typed line is then read
-    // without another.
-    figures.seconds = static_cast<double>(terminal.LastOutputAt() - start) * 1e-9;
-    figures.bytes = backend.BytesSent() - before;
-    figures.frames = backend.Frames() - frames_before;
-    console::UseBackend(NoTerminal());
+    figures = RunMeasuredCycle(terminal, backend, position, black_move);
+  } catch (const console::ProgramExit& ended) {
+    exit = ended;
+    std::fprintf(stderr, "bench: the cycle of %s ended: %s\n", position.name, ended.message.c_str());
+    figures.ok = false;
   }
+  if (console::TerminationSignal() != 0) {
+    backend.Finish(console::TheScreen());
+    backend.EndProgram(exit);  // ends the process by the signal
+  }
+  console::UseBackend(NoTerminal());
   return figures;
 }
 

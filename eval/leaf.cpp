@@ -7,7 +7,7 @@
 // Directions are numbered as kLines orders them. Nothing is allocated.
 //
 // The result is the plain rule's (eval/leaf_rule.h) and the tests prove it
-// so; the rule is restated here only as far as the tables need it.
+// so; the tables are built from the rule's own KingProximity.
 #include "eval/leaf.h"
 
 #include <array>
@@ -15,6 +15,8 @@
 #include <cassert>
 #include <cstdint>
 #include <utility>
+
+#include "eval/leaf_rule.h"
 
 namespace chess {
 
@@ -46,8 +48,6 @@ using leaf_detail::SideScore;
 constexpr Bitboard Mask(Square square) { return Bitboard{1} << square; }
 
 constexpr int Distance(int a, int b) { return a < b ? b - a : a - b; }
-// KingProximity of eval/leaf_rule.h, by the file and rank distances.
-constexpr int Closeness(int dx, int dy) { return dx == dy ? 14 - dx : 14 - dx - dy; }
 
 // ---- Directions and lines ---------------------------------------------------
 
@@ -158,8 +158,8 @@ constexpr int SumOver(const std::array<std::int8_t, 64>& closeness, Bitboard squ
 constexpr ReferenceTable MakeReferenceTable(Square reference) {
   ReferenceTable table{};
   for (Square square = 0; square < 64; ++square)
-    table.closeness[square] = static_cast<std::int8_t>(Closeness(Distance(FileOf(reference), FileOf(square)),
-                                                                 Distance(RankOf(reference), RankOf(square))));
+    table.closeness[square] = static_cast<std::int8_t>(
+        KingProximity(FileOf(reference), RankOf(reference), FileOf(square), RankOf(square)));
   // Along a line the squares before one have lower numbers: running sums in
   // the order of the squares.
   for (int line = 0; line < 4; ++line) {
@@ -231,7 +231,7 @@ CodePlanes ReadCodePlanes(const unsigned char* squares) {
   constexpr Bitboard kRank1 = 0x0101010101010101ULL;
   CodePlanes planes;
   for (int file = 1; file <= 8; ++file) {
-    const unsigned char* codes = squares + SquareIndex(file, 1);
+    const unsigned char* codes = squares + ByteOf(SquareOf(file, 1));
     std::uint64_t word = 0;
     for (int rank = 0; rank < 8; ++rank) word |= std::uint64_t{codes[rank]} << (8 * rank);
     for (int i = 0; i < kCodeBits; ++i)

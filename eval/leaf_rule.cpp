@@ -23,14 +23,7 @@ int MaterialWeight(PieceCode piece) {
   }
 }
 
-int Distance(int a, int b) { return a < b ? b - a : a - b; }
-
 }  // namespace
-
-int KingProximity(int reference_file, int reference_rank, int target_file, int target_rank) {
-  const int dx = Distance(reference_file, target_file), dy = Distance(reference_rank, target_rank);
-  return dx == dy ? 14 - dx : 14 - dx - dy;
-}
 
 void PlainLeafRule::ScoreWhiteTarget() {
   LeafPositional = static_cast<i16>(LeafPositional + KingProximity(BlackKingFile, BlackKingRank, TargetFile, TargetRank));

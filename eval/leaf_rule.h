@@ -1,5 +1,6 @@
 // The leaf rule as it reads, target by target: the reference the game's fast
-// scan (eval/leaf.cpp) is proven equal to. The game itself never calls it.
+// scan (eval/leaf.cpp) is proven equal to. The game itself never runs it; the
+// fast scan's tables are built from its KingProximity when it is compiled.
 #pragma once
 
 #include "game/board.h"
@@ -7,7 +8,11 @@
 namespace chess {
 
 // 14 on the reference square, 14 - d on its diagonals, else 14 - dx - dy.
-int KingProximity(int reference_file, int reference_rank, int target_file, int target_rank);
+constexpr int KingProximity(int reference_file, int reference_rank, int target_file, int target_rank) {
+  const int dx = reference_file < target_file ? target_file - reference_file : reference_file - target_file;
+  const int dy = reference_rank < target_rank ? target_rank - reference_rank : reference_rank - target_rank;
+  return dx == dy ? 14 - dx : 14 - dx - dy;
+}
 
 // The rule's working values while it scores one board, and its steps.
 struct PlainLeafRule {

@@ -114,6 +114,30 @@ bool LineNamesMove(const std::string& line, int code) {
          lower(t[2]) == 'a' + code / 10 % 10 - 1 && t.back() == '0' + code % 10;
 }
 
+// A line that was played names a legal move, and the board and the quiet
+// count changed as that move says.
+void CheckPlayed(const Fixture& fixture, const std::string& line, const chess::TriedMove& move,
+                 chess::MoveCode code, const Board& board_before) {
+  const Board& board = state.GameBoard;
+  FUZZ_CHECK(move.code == code);
+  FUZZ_CHECK(fixture.legal.count(code) == 1);
+  FUZZ_CHECK(LineNamesMove(line, code));
+  FUZZ_CHECK(board == testing::ReferencePlay(fixture.reference, code).board);
+  FUZZ_CHECK(!testing::ReferenceKingAttacked(board, false));
+  // A pawn's step straight ahead restarts the quiet count; nothing else does here.
+  const chess::MoveSquares m = chess::DecodeMoveCode(code);
+  const bool pawn_step = board_before[m.from_file][m.from_rank] == "pn" && m.from_file == m.to_file;
+  FUZZ_CHECK(state.QuietMoves == (pawn_step ? 0 : kQuietMovesBefore));
+}
+
+// Not found: only a code that is no legal move (code 1 included) is not
+// found, and it changes nothing.
+void CheckRefused(const Fixture& fixture, chess::MoveCode code, const Board& board_before) {
+  FUZZ_CHECK(fixture.legal.count(code) == 0);
+  FUZZ_CHECK(state.GameBoard == board_before);
+  FUZZ_CHECK(state.QuietMoves == kQuietMovesBefore);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -148,22 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(state.WhiteCastleA == flags_before[0] && state.WhiteCastleH == flags_before[1]);
   FUZZ_CHECK(state.BlackCastleA == flags_before[2] && state.BlackCastleH == flags_before[3]);
 
-  if (move != nullptr) {
-    FUZZ_CHECK(move->code == code);
-    FUZZ_CHECK(fixture.legal.count(code) == 1);
-    FUZZ_CHECK(LineNamesMove(line, code));
-    FUZZ_CHECK(board == testing::ReferencePlay(fixture.reference, code).board);
-    FUZZ_CHECK(!testing::ReferenceKingAttacked(board, false));
-    // A pawn's step straight ahead restarts the quiet count; nothing else does here.
-    const chess::MoveSquares m = chess::DecodeMoveCode(code);
-    const bool pawn_step = board_before[m.from_file][m.from_rank] == "pn" && m.from_file == m.to_file;
-    FUZZ_CHECK(state.QuietMoves == (pawn_step ? 0 : kQuietMovesBefore));
-  } else {
-    // Not found: only a code that is no legal move (code 1 included) is not
-    // found, and it changes nothing.
-    FUZZ_CHECK(fixture.legal.count(code) == 0);
-    FUZZ_CHECK(board == board_before);
-    FUZZ_CHECK(state.QuietMoves == kQuietMovesBefore);
-  }
+  if (move != nullptr)
+    CheckPlayed(fixture, line, *move, code, board_before);
+  else
+    CheckRefused(fixture, code, board_before);
   return 0;
 }

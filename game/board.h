@@ -44,10 +44,6 @@ class PieceCode {
   constexpr bool HasColourBit(std::uint8_t colour_bit) const {
     return (bits_ & colour_bit) != 0;
   }
-  // 'b' (White), 'n' (Black) or '\0' for an empty square.
-  constexpr char ColourLetter() const {
-    return IsWhite() ? 'b' : IsBlack() ? 'n' : '\0';
-  }
   // 't', 'c', 'a', 'd', 'r', 'p', or '\0' for an empty square.
   constexpr char KindLetter() const { return kKindLetters[bits_ & 7]; }
   // The two letters, or "" for an empty square.
@@ -71,6 +67,7 @@ class PieceCode {
 // Files and ranks run 1..8; index 0 is unused so that the code reads like the
 // rules: Board[file][rank].
 using Board = std::array<std::array<PieceCode, 9>, 9>;
+static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
 
 constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
 
@@ -119,10 +116,9 @@ inline constexpr Square kNoSquare = -1;
 // nine. File 0 and rank 0 are unused and always empty. Code that reads a
 // board as bytes (the king tests, the leaf's board reader) turns a square
 // into its byte here and nowhere else.
-constexpr int SquareIndex(int file, int rank) { return 9 * file + rank; }
-constexpr int ByteOf(Square square) { return SquareIndex(FileOf(square), RankOf(square)); }
+constexpr int ByteOf(Square square) { return 9 * FileOf(square) + RankOf(square); }
+// The square whose byte is `byte` (a byte of file 1..8 and rank 1..8).
 constexpr Square SquareOfByte(int byte) { return SquareOf(byte / 9, byte % 9); }
-static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
 
 // A move as one number whose four decimal digits are its from-file,
 // from-rank, to-file and to-rank: g1-f3 is 7163. The code names the two
@@ -188,6 +184,9 @@ inline constexpr Direction kUpRight{1, 1}, kUpLeft{-1, 1}, kDownRight{1, -1}, kD
 // diagonals.
 inline constexpr Direction kLines[8] = {kUp, kRight, kDown, kLeft, kUpRight, kUpLeft, kDownRight, kDownLeft};
 constexpr bool IsDiagonal(Direction d) { return d.file != 0 && d.rank != 0; }
+
+// How far apart in bytes two squares one step `d` apart are.
+constexpr int ByteStep(Direction d) { return ByteOf(SquareOf(2 + d.file, 2 + d.rank)) - ByteOf(SquareOf(2, 2)); }
 
 // The knight's eight jumps, in the order every part of the game visits them.
 inline constexpr Direction kKnightJumps[8] = {{-2, 1}, {-1, 2}, {1, 2},   {2, 1},

@@ -25,7 +25,7 @@ struct MovePair {
 struct GameState {
   // Boards.
   Board GameBoard{};  // the game's position
-  Board Ply1Board{};  // White's search: the position after a trial move
+  Board Ply1Board{};  // the position after a trial move on GameBoard (White's search, Black's probe)
   Board Ply2Board{};  // White's search: after a Black reply to a White candidate
 
   // The candidate table: White's legal moves of this turn in the pass's

@@ -9,39 +9,38 @@ namespace chess {
 
 namespace {
 
-// Boards are read as their 81 bytes (ByteOf in game/board.h), so a step
-// along a line is a fixed byte offset and file 0 and rank 0, always empty,
-// need no edge test. The rays from the king are the eight lines of kLines;
-// every one is looked at, so their order does not matter.
-constexpr int ByteOffset(Direction d) { return SquareIndex(d.file, d.rank); }
+// Boards are read as their 81 bytes (ByteOf and ByteStep in game/board.h),
+// so a step along a line is a fixed byte offset. The rays from the king are
+// the eight lines of kLines; every one is looked at, so their order does not
+// matter.
 
-// Per square: how many squares each ray has before the edge, and the knight
-// squares that lie on the board, in the table's order. The tests then walk
-// the board by byte offsets without checking its edges.
+// Per square: how many squares each ray has before the edge, and the bytes
+// of the knight squares that lie on the board, in the table's order. The
+// tests then walk the board by byte offsets without checking its edges.
 struct SquareGeometry {
   std::uint8_t ray_length[8] = {};
   std::uint8_t knight_count = 0;
-  std::uint8_t knight_square[8] = {};
+  std::uint8_t knight_byte[8] = {};
 };
 
 constexpr auto kGeometry = [] {
-  std::array<SquareGeometry, 81> geometry{};
-  for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank) {
-      SquareGeometry& g = geometry[static_cast<std::size_t>(ByteOf(SquareOf(file, rank)))];
-      for (int ray = 0; ray < 8; ++ray)
-        g.ray_length[ray] = static_cast<std::uint8_t>(StepsToEdge(file, rank, kLines[ray]));
-      for (const Direction jump : kKnightJumps)
-        if (OnBoard(file + jump.file, rank + jump.rank))
-          g.knight_square[g.knight_count++] = static_cast<std::uint8_t>(ByteOf(SquareOf(file + jump.file, rank + jump.rank)));
-    }
+  std::array<SquareGeometry, 64> geometry{};
+  for (Square square = 0; square < 64; ++square) {
+    const int file = FileOf(square), rank = RankOf(square);
+    SquareGeometry& g = geometry[static_cast<std::size_t>(square)];
+    for (int ray = 0; ray < 8; ++ray)
+      g.ray_length[ray] = static_cast<std::uint8_t>(StepsToEdge(file, rank, kLines[ray]));
+    for (const Direction jump : kKnightJumps)
+      if (OnBoard(file + jump.file, rank + jump.rank))
+        g.knight_byte[g.knight_count++] = static_cast<std::uint8_t>(ByteOf(SquareOf(file + jump.file, rank + jump.rank)));
+  }
   return geometry;
 }();
 
-constexpr auto kRayOffset = [] {
-  std::array<int, 8> offset{};
-  for (int ray = 0; ray < 8; ++ray) offset[ray] = ByteOffset(kLines[ray]);
-  return offset;
+constexpr auto kRayStep = [] {
+  std::array<int, 8> step{};
+  for (int ray = 0; ray < 8; ++ray) step[ray] = ByteStep(kLines[ray]);
+  return step;
 }();
 
 // A set of piece codes, one bit per code's bits (all below 32).
@@ -75,13 +74,13 @@ constexpr RayAttackers MakeRayAttackers() {
 
 // Whether the first piece along `ray` from the king on `king` attacks it.
 template <Colour C>
-bool AttackedAlong(const unsigned char* squares, int king, int ray) {
+bool AttackedAlong(const unsigned char* squares, Square king, int ray) {
   static constexpr RayAttackers kAttackers = MakeRayAttackers<C>();
   const int length = kGeometry[static_cast<std::size_t>(king)].ray_length[ray];
-  int square = king;
+  int byte = ByteOf(king);
   for (int n = 1; n <= length; ++n) {
-    square += kRayOffset[ray];
-    const unsigned code = squares[square];
+    byte += kRayStep[ray];
+    const unsigned code = squares[byte];
     if (code == 0) continue;
     const std::uint32_t attackers = n == 1 ? kAttackers.near[ray] : kAttackers.far[ray];
     return ((attackers >> code) & 1U) != 0;
@@ -92,20 +91,36 @@ bool AttackedAlong(const unsigned char* squares, int king, int ray) {
 // Whether the king of colour `C` on `king` is attacked: all eight rays and all
 // eight knight squares are looked at.
 template <Colour C>
-bool AttackedAt(const unsigned char* squares, int king) {
+bool AttackedAt(const unsigned char* squares, Square king) {
   const SquareGeometry& g = kGeometry[static_cast<std::size_t>(king)];
   bool attacked = false;
   for (int ray = 0; ray < 8; ++ray) attacked |= AttackedAlong<C>(squares, king, ray);
-  for (int k = 0; k < g.knight_count; ++k) attacked |= squares[g.knight_square[k]] == ColourTraits<Opponent(C)>::kKnight.Bits();
+  for (int k = 0; k < g.knight_count; ++k) attacked |= squares[g.knight_byte[k]] == ColourTraits<Opponent(C)>::kKnight.Bits();
   return attacked;
 }
 
-// The first square in the order a1, a2, ..., h8 holding the king of colour `C`
-// (file 0 and rank 0 never hold it), or -1 when there is none.
+// The first of the board's bytes, at `from` or after it, that holds the king
+// of colour `C`, or nullptr when there is none. The bytes run in the order
+// a1, a2, ..., h8; the unused ones of file 0 and rank 0 never hold a king.
 template <Colour C>
-int FindKing(const unsigned char* squares, int from = 0) {
-  const void* found = std::memchr(squares + from, ColourTraits<C>::kKing.Bits(), sizeof(Board) - static_cast<std::size_t>(from));
-  return found == nullptr ? -1 : static_cast<int>(static_cast<const unsigned char*>(found) - squares);
+const unsigned char* FindKingByte(const unsigned char* squares, const unsigned char* from) {
+  const auto left = static_cast<std::size_t>(squares + sizeof(Board) - from);
+  return static_cast<const unsigned char*>(std::memchr(from, ColourTraits<C>::kKing.Bits(), left));
+}
+
+// The square of the first king of colour `C`, or kNoSquare when there is none.
+template <Colour C>
+Square FindKing(const unsigned char* squares) {
+  const unsigned char* found = FindKingByte<C>(squares, squares);
+  return found == nullptr ? kNoSquare : SquareOfByte(static_cast<int>(found - squares));
+}
+
+// The square of the king of colour `C` when it is the only one, else kNoSquare.
+template <Colour C>
+Square OnlyKing(const unsigned char* squares) {
+  const unsigned char* found = FindKingByte<C>(squares, squares);
+  if (found == nullptr || FindKingByte<C>(squares, found + 1) != nullptr) return kNoSquare;
+  return SquareOfByte(static_cast<int>(found - squares));
 }
 
 const unsigned char* Squares(const Board& board) { return reinterpret_cast<const unsigned char*>(&board); }
@@ -114,8 +129,8 @@ const unsigned char* Squares(const Board& board) { return reinterpret_cast<const
 // `board`. A board without that king: nothing on it can attack the king.
 template <Colour C>
 bool KingAttacked(const Board& board) {
-  const int king = FindKing<C>(Squares(board));
-  return king >= 0 && AttackedAt<C>(Squares(board), king);
+  const Square king = FindKing<C>(Squares(board));
+  return king != kNoSquare && AttackedAt<C>(Squares(board), king);
 }
 
 // lines[king][square]: the ray from `king` on which `square` lies, or -1.
@@ -142,11 +157,9 @@ int LineThrough(Square king, Square square) {
 
 BlackReplyKingTest::BlackReplyKingTest(const Board& candidate) {
   const unsigned char* squares = Squares(candidate);
-  const int king = FindKing<Colour::kBlack>(squares);
   // No king or more than one: every trial takes the whole test.
-  const bool only_one = king >= 0 && FindKing<Colour::kBlack>(squares, king + 1) < 0;
-  king_ = only_one ? SquareOfByte(king) : kNoSquare;
-  in_check_ = only_one && AttackedAt<Colour::kBlack>(squares, king);
+  king_ = OnlyKing<Colour::kBlack>(squares);
+  in_check_ = king_ != kNoSquare && AttackedAt<Colour::kBlack>(squares, king_);
 }
 
 bool BlackReplyKingTest::AttackedAfterMove(const Board& trial, Square from, Square to, Square emptied) const {
@@ -154,17 +167,16 @@ bool BlackReplyKingTest::AttackedAfterMove(const Board& trial, Square from, Squa
   // game reaches, and replace the king: the whole test looks for it.
   if (king_ < 0 || to == king_) return Attacked(trial);
   const unsigned char* squares = Squares(trial);
-  if (from == king_) return AttackedAt<Colour::kBlack>(squares, ByteOf(to));
-  const int king = ByteOf(king_);
-  if (in_check_) return AttackedAt<Colour::kBlack>(squares, king);
+  if (from == king_) return AttackedAt<Colour::kBlack>(squares, to);
+  if (in_check_) return AttackedAt<Colour::kBlack>(squares, king_);
   // The king was safe and stays where it was. The move only emptied `from`
   // (and `emptied`) and put a Black piece on `to`; every White piece stands
   // where it stood. So a new attack can only be a sliding one along a line
   // that one of the emptied squares opened: the ray from the king through it.
   const int ray = LineThrough(king_, from);
-  if (ray >= 0 && AttackedAlong<Colour::kBlack>(squares, king, ray)) return true;
+  if (ray >= 0 && AttackedAlong<Colour::kBlack>(squares, king_, ray)) return true;
   const int second = LineThrough(king_, emptied);
-  return second >= 0 && second != ray && AttackedAlong<Colour::kBlack>(squares, king, second);
+  return second >= 0 && second != ray && AttackedAlong<Colour::kBlack>(squares, king_, second);
 }
 
 bool BlackReplyKingTest::AttackedOnFreshCopy(const Board& trial) const {

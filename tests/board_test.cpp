@@ -21,13 +21,13 @@ TEST(PieceCodes, LettersKindAndColour) {
     ASSERT_EQ(code.has_value(), c.valid) << c.text;
     if (!code) continue;
     EXPECT_EQ(code->KindLetter(), c.kind) << c.text;
-    EXPECT_EQ(code->ColourLetter(), c.colour) << c.text;
     EXPECT_EQ(code->IsWhite(), c.colour == 'b') << c.text;
+    EXPECT_EQ(code->IsBlack(), c.colour == 'n') << c.text;
     EXPECT_EQ(code->Text(), c.text);
   }
   EXPECT_TRUE(PieceCode("").IsEmpty());
   EXPECT_EQ(PieceCode("").Text(), "");
-  EXPECT_EQ(PieceCode("").ColourLetter(), '\0');
+  EXPECT_FALSE(PieceCode("").IsWhite() || PieceCode("").IsBlack());
 }
 
 TEST(Squares, NumberFileRankAndByteAgree) {
@@ -40,13 +40,23 @@ TEST(Squares, NumberFileRankAndByteAgree) {
       const Square square = SquareOf(file, rank);
       EXPECT_EQ(FileOf(square), file);
       EXPECT_EQ(RankOf(square), rank);
-      EXPECT_EQ(ByteOf(square), 9 * file + rank);
       EXPECT_EQ(SquareOfByte(ByteOf(square)), square);
     }
-  // The byte is the square's place in the board's memory.
-  Board board{};
-  board[3][5] = "cn";
-  EXPECT_EQ(reinterpret_cast<const unsigned char*>(&board)[ByteOf(SquareOf(3, 5))], PieceCode("cn").Bits());
+}
+
+// The byte is the square's place in the board's memory, and a step along a
+// line is the same byte offset from every square it stays on the board from.
+TEST(Squares, BytesAreTheBoardsMemory) {
+  const Board board{};
+  const auto* base = reinterpret_cast<const unsigned char*>(&board);
+  for (Square square = 0; square < 64; ++square) {
+    const int file = FileOf(square), rank = RankOf(square);
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(&board[file][rank]) - base, ByteOf(square));
+    for (const Direction d : kLines) {
+      if (!OnBoard(file + d.file, rank + d.rank)) continue;
+      EXPECT_EQ(ByteOf(SquareOf(file + d.file, rank + d.rank)) - ByteOf(square), ByteStep(d));
+    }
+  }
 }
 
 TEST(MoveCodes, DigitsAndDisplay) {
