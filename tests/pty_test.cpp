@@ -3,26 +3,26 @@
 // (end of input, Ctrl-C, termination signals with the output stalled, a
 // terminal too small, pipes for input and output, a closed standard error).
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/pty_session.h"
 #include "tests/support/vt.h"
 
 namespace {
 
+using chess::testing::PtySession;
 using chess::testing::VtScreen;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -95,7 +95,7 @@ struct Options {
 
 class Game {
  public:
-  explicit Game(const Options& options) : vt_(25, 80) {
+  explicit Game(const Options& options) {
     int in_pipe[2] = {-1, -1};
     int out_pipe[2] = {-1, -1};
     int report[2] = {-1, -1};
@@ -123,15 +123,7 @@ class Game {
       if (stderr_fd_ < 0) ADD_FAILURE() << "mkstemp";
       unlink(name);
     }
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(options.rows);
-    size.ws_col = static_cast<unsigned short>(options.columns);
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ < 0) {
-      ADD_FAILURE() << "forkpty";
-      return;
-    }
-    if (pid_ == 0) {
+    session_.emplace(options.rows, options.columns, [&] {
       // With no standard stream left on the terminal, its side is kept open
       // all the same, so that the test's reading end sees no hang-up.
       if (options.stderr_closed) (void)!dup(STDERR_FILENO);
@@ -157,10 +149,15 @@ class Game {
         _exit(127);
       }
       execl(CHESS_BINARY, "chess", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    });
     for (int fd : {in_pipe[0], out_pipe[1], report[1], control[0], err_pipe[1]})
       if (fd >= 0) close(fd);
+    if (!session_->Started()) {
+      ADD_FAILURE() << "forkpty";
+      for (int fd : {in_pipe[1], out_pipe[0], report[0], control[1]})
+        if (fd >= 0) close(fd);
+      return;
+    }
     if (options.stdout_stalled) {
       stalled_fd_ = out_pipe[0];  // kept open and never read
       out_pipe[0] = -1;
@@ -170,33 +167,29 @@ class Game {
       EXPECT_EQ(write(in_pipe[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
       close(in_pipe[1]);
     }
-    screen_fd_ = options.stdout_pipe ? out_pipe[0] : master_;
-    if (options.stdout_pipe) stdout_fd_ = out_pipe[0];
-    if (options.stdout_null || options.stdout_stalled) screen_fd_ = -1;
-    report_fd_ = report[0];
+    // The emulator shows the game's standard output: the terminal, the
+    // output pipe, or nothing when that goes elsewhere.
+    session_->TerminalToScreen(!options.stdout_pipe && !options.stdout_null && !options.stdout_stalled);
+    if (options.stdout_pipe) stdout_source_ = session_->AddSource(out_pipe[0], true);
+    if (report[0] >= 0) report_source_ = session_->AddSource(report[0], false);
     control_fd_ = control[1];
   }
 
   ~Game() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    for (int fd : {master_, stdout_fd_, report_fd_, control_fd_, stalled_fd_, stderr_fd_})
+    session_.reset();
+    for (int fd : {control_fd_, stalled_fd_, stderr_fd_})
       if (fd >= 0) close(fd);
   }
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  pid_t Pid() const { return pid_; }
-  const VtScreen& Screen() const { return vt_; }
-  const std::string& ScreenBytes() const { return screen_bytes_; }
-  const std::string& TerminalBytes() const { return terminal_bytes_; }
-  const std::string& Reports() const { return reports_; }
+  pid_t Pid() const { return session_->Pid(); }
+  const VtScreen& Screen() const { return session_->Screen(); }
+  const std::string& ScreenBytes() const { return session_->ScreenBytes(); }
+  const std::string& TerminalBytes() const { return session_->Bytes(); }
+  const std::string& Reports() const { return report_source_ < 0 ? no_reports_ : session_->Bytes(report_source_); }
 
-  void Type(const std::string& keys) {
-    EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
+  void Type(const std::string& keys) { EXPECT_TRUE(session_->Type(keys)) << "typing " << keys.size() << " bytes"; }
   void Continue() { EXPECT_EQ(write(control_fd_, "c", 1), 1); }
 
   // What the game wrote on standard error (with stderr_to_file).
@@ -209,19 +202,14 @@ class Game {
     return text;
   }
   // The terminal's window closes: the game's side of it hangs up.
-  void HangUp() {
-    close(master_);
-    master_ = -1;
-  }
+  void HangUp() { session_->Close(0); }
   // The reader of the game's standard output pipe goes away.
   void CloseOutputPipe() {
-    close(stdout_fd_);
-    stdout_fd_ = -1;
-    screen_fd_ = -1;
+    if (stdout_source_ >= 0) session_->Close(stdout_source_);
   }
   // The terminal's output is suspended as by XOFF, whatever the game's modes.
   void SuspendOutput() {
-    const int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    const int slave = open(ptsname(session_->Master()), O_RDWR | O_NOCTTY);
     EXPECT_GE(slave, 0);
     EXPECT_EQ(tcflow(slave, TCOOFF), 0);
     close(slave);
@@ -229,117 +217,42 @@ class Game {
   // The modes of the game's terminal now.
   termios Modes() const {
     termios modes{};
-    EXPECT_EQ(tcgetattr(master_, &modes), 0);
+    EXPECT_EQ(tcgetattr(session_->Master(), &modes), 0);
     return modes;
   }
 
   // The window takes a new size: the kernel tells the game with SIGWINCH.
-  void Resize(int rows, int columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    EXPECT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
-    vt_.Resize(rows, columns);
-  }
+  void Resize(int rows, int columns) { EXPECT_TRUE(session_->Resize(rows, columns)); }
 
   // Reads what comes for a while.
-  void Watch(std::chrono::milliseconds time) {
-    const auto end = Clock::now() + time;
-    while (Clock::now() < end) Pump(10);
-  }
+  void Watch(std::chrono::milliseconds time) { session_->Watch(time); }
 
-  bool Signaled() const { return signaled_; }
+  bool Signaled() const { return session_->Signaled(); }
   // Reads the program's output until `done` holds; false after the timeout.
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      Pump(20);
-    }
-    return true;
+    return session_->WaitUntil(done, timeout);
   }
 
   bool PromptShown() const {
-    return vt_.RowText(19).starts_with(kPrompt) && vt_.CursorRow() == 19 &&
-           vt_.CursorColumn() == kPromptColumn;
+    const VtScreen& vt = Screen();
+    return vt.RowText(19).starts_with(kPrompt) && vt.CursorRow() == 19 && vt.CursorColumn() == kPromptColumn;
   }
 
   // The exit status as a shell shows it (128 + N for a process killed by
   // signal N), or -1 when the program did not end by itself in time.
   // With `read_output` false nothing the program sends is read meanwhile.
   int WaitForExit(std::chrono::milliseconds timeout = 10s, bool read_output = true) {
-    const auto deadline = Clock::now() + timeout;
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (Clock::now() > deadline) return -1;
-      if (read_output)
-        Pump(5);
-      else
-        std::this_thread::sleep_for(5ms);
-    }
-    reaped_ = true;
-    for (int i = 0; i < 20 && Pump(20); ++i) {
-    }
-    signaled_ = WIFSIGNALED(status);
-    if (signaled_) return 128 + WTERMSIG(status);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return session_->WaitForExit(timeout, read_output);
   }
 
  private:
-  // One wait for output; returns whether anything was read.
-  bool Pump(int timeout_ms) {
-    pollfd fds[3];
-    int count = 0;
-    for (int fd : {master_, stdout_fd_, report_fd_})
-      if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
-    if (poll(fds, static_cast<nfds_t>(count), timeout_ms) <= 0) return false;
-    bool got = false;
-    for (int i = 0; i < count; ++i) {
-      if ((fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
-      char buffer[8192];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        CloseAfterEnd(fds[i].fd);
-        continue;
-      }
-      got = true;
-      const std::string_view bytes(buffer, static_cast<std::size_t>(n));
-      if (fds[i].fd == report_fd_) {
-        reports_ += bytes;
-        continue;
-      }
-      if (fds[i].fd == master_) terminal_bytes_ += bytes;
-      if (fds[i].fd == screen_fd_) {
-        screen_bytes_ += bytes;
-        vt_.Feed(bytes);
-      }
-    }
-    return got;
-  }
-
-  void CloseAfterEnd(int fd) {
-    for (int* owned : {&master_, &stdout_fd_, &report_fd_}) {
-      if (*owned == fd) {
-        close(fd);
-        *owned = -1;
-      }
-    }
-  }
-
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  bool signaled_ = false;
+  std::optional<PtySession> session_;
+  int stdout_source_ = -1;
+  int report_source_ = -1;
   int stalled_fd_ = -1;
   int stderr_fd_ = -1;
-  int master_ = -1;
-  int stdout_fd_ = -1;
-  int screen_fd_ = -1;
-  int report_fd_ = -1;
   int control_fd_ = -1;
-  VtScreen vt_;
-  std::string screen_bytes_;
-  std::string terminal_bytes_;
-  std::string reports_;
+  const std::string no_reports_;
 };
 
 // Row 19 showing the prompt and `typed` after it, nothing else.

@@ -2,11 +2,7 @@
 // user runs it: started in the background then brought back with `fg`,
 // stopped with Ctrl-Z and killed from the shell, keys pasted just before
 // Ctrl-Z, and the terminal's modes after each end equal to those before.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/pty_session.h"
 #include "tests/support/vt.h"
 
 namespace {
 
+using chess::testing::PtySession;
 using chess::testing::VtScreen;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -36,93 +34,63 @@ std::string PromptRow(const std::string& typed) {
 // An interactive bash on an 80x25 pseudo-terminal, with job control.
 class Shell {
  public:
-  Shell() : vt_(25, 80) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      const char* env[] = {"PS1=$ ", "TERM=dumb", "PATH=/usr/bin:/bin", "HOME=/tmp", nullptr};
-      execle("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr), env);
-      _exit(127);
-    }
-    EXPECT_GT(pid_, 0) << "forkpty";
-    EXPECT_TRUE(WaitFor([&] { return bytes_.find("$ ") != std::string::npos; })) << "no shell prompt";
+  Shell()
+      : session_(25, 80, [] {
+          const char* env[] = {"PS1=$ ", "TERM=dumb", "PATH=/usr/bin:/bin", "HOME=/tmp", nullptr};
+          execle("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr), env);
+        }) {
+    EXPECT_GT(session_.Pid(), 0) << "forkpty";
+    EXPECT_TRUE(WaitFor([&] { return Bytes().find("$ ") != std::string::npos; })) << "no shell prompt";
   }
   ~Shell() {
-    if (::testing::Test::HasFailure()) std::fprintf(stderr, "what the terminal got:\n%s\n", bytes_.c_str());
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
+    if (::testing::Test::HasFailure()) std::fprintf(stderr, "%s", session_.Transcript().c_str());
   }
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  void Type(const std::string& keys) {
-    EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  void Type(const std::string& keys) { EXPECT_TRUE(session_.Type(keys)) << "typing " << keys.size() << " bytes"; }
+  // Waits for the shell's prompt and types a command line.
+  void AtPrompt(const std::string& command) {
+    WaitFor([&] { return Bytes().ends_with("$ "); });
+    Type(command + "\n");
   }
   // Waits for the shell's prompt, types `command` (may be empty), then has the shell print `name=` and
   // the value of `value` (a shell word such as $?), and returns that value.
   // The line as echoed holds `name""=`, so only the printed value matches.
-  // Waits for the shell's prompt and types a command line.
-  void AtPrompt(const std::string& command) {
-    WaitFor([&] { return bytes_.ends_with("$ "); });
-    Type(command + "\n");
-  }
   std::string Run(const std::string& command, const std::string& name, const std::string& value,
                   std::chrono::milliseconds timeout = 5s) {
     // Keys typed while the game still runs would be the game's (and dropped
     // at its end): the shell's prompt comes first.
-    const std::size_t from = bytes_.size();
+    const std::size_t from = Bytes().size();
     AtPrompt(command + (command.empty() ? "" : "; ") + "echo \"" + name + "\"\"=" + value + "\"");
     const std::string key = name + "=";
     std::string found = "(nothing)";
     WaitFor(
         [&] {
-          const std::size_t at = bytes_.find(key, from);
+          const std::string& bytes = Bytes();
+          const std::size_t at = bytes.find(key, from);
           if (at == std::string::npos) return false;
-          const std::size_t end = bytes_.find_first_of("\r\n", at);
+          const std::size_t end = bytes.find_first_of("\r\n", at);
           if (end == std::string::npos) return false;
-          found = bytes_.substr(at + key.size(), end - at - key.size());
+          found = bytes.substr(at + key.size(), end - at - key.size());
           return true;
         },
         timeout);
     return found;
   }
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      Pump(20);
-    }
-    return true;
+    return session_.WaitUntil(done, timeout);
   }
-  void Watch(std::chrono::milliseconds time) {
-    const auto end = Clock::now() + time;
-    while (Clock::now() < end) Pump(10);
-  }
-  bool PromptShown() const { return vt_.RowText(19).starts_with(kPrompt) && vt_.CursorRow() == 19; }
-  bool Says(const std::string& text, std::size_t from = 0) const { return bytes_.find(text, from) != std::string::npos; }
-  const VtScreen& Screen() const { return vt_; }
-  std::size_t Seen() const { return bytes_.size(); }
+  void Watch(std::chrono::milliseconds time) { session_.Watch(time); }
+  bool PromptShown() const { return Screen().RowText(19).starts_with(kPrompt) && Screen().CursorRow() == 19; }
+  bool Says(const std::string& text, std::size_t from = 0) const { return Bytes().find(text, from) != std::string::npos; }
+  const VtScreen& Screen() const { return session_.Screen(); }
+  std::size_t Seen() const { return Bytes().size(); }
 
  private:
-  void Pump(int timeout_ms) {
-    pollfd ready{master_, POLLIN, 0};
-    if (poll(&ready, 1, timeout_ms) <= 0) return;
-    char buffer[8192];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return;
-    bytes_.append(buffer, static_cast<std::size_t>(n));
-    vt_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-  }
+  const std::string& Bytes() const { return session_.Bytes(); }
 
-  pid_t pid_ = -1;
-  int master_ = -1;
-  VtScreen vt_;
-  std::string bytes_;
+  PtySession session_;
 };
 
 const std::string kGame = std::string("'") + CHESS_BINARY + "'";

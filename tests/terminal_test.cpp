@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -28,6 +27,7 @@
 
 #include "console/clock.h"
 #include "console/console.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/vt.h"
 
 namespace chess::console {
@@ -57,24 +57,12 @@ struct Pipe {
   Pipe& operator=(const Pipe&) = delete;
 };
 
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  Pty(int rows, int columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "openpty";
+// A bare pseudo-terminal pair whose failures fail the test.
+struct Pty : chess::testing::PtyPair {
+  Pty(int rows, int columns) : PtyPair(rows, columns) {
+    if (!Opened()) ADD_FAILURE() << "openpty";
   }
-  ~Pty() {
-    if (master >= 0) close(master);
-    if (slave >= 0) close(slave);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-  void Type(std::string_view keys) const {
-    EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
+  void Type(std::string_view keys) const { EXPECT_TRUE(PtyPair::Type(keys)) << "typing " << keys.size() << " bytes"; }
 };
 
 // Everything readable on fd, waiting until it has been quiet for quiet_ms.
