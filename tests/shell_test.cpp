@@ -83,7 +83,9 @@ class Shell {
   }
   void Watch(std::chrono::milliseconds time) { session_.Watch(time); }
   bool PromptShown() const { return Screen().RowText(19).starts_with(kPrompt) && Screen().CursorRow() == 19; }
-  bool Says(const std::string& text, std::size_t from = 0) const { return Bytes().find(text, from) != std::string::npos; }
+  bool Says(const std::string& text, std::size_t from = 0) const {
+    return Bytes().find(text, from) != std::string::npos;
+  }
   const VtScreen& Screen() const { return session_.Screen(); }
   std::size_t Seen() const { return Bytes().size(); }
 
