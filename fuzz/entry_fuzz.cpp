@@ -7,12 +7,12 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "game/entry.h"
 #include "game/state.h"
 #include "movegen/castling.h"
@@ -27,14 +27,6 @@ using chess::GameState;
 using chess::i16;
 using chess::state;
 namespace testing = chess::testing;
-
-#define FUZZ_CHECK(condition)                                       \
-  do {                                                              \
-    if (!(condition)) {                                             \
-      std::fprintf(stderr, "entry_fuzz: failed: %s\n", #condition); \
-      __builtin_trap();                                             \
-    }                                                               \
-  } while (0)
 
 // Black to move in every position. The quiet-move counter is set to a value
 // that a played pawn step visibly resets.

@@ -8,7 +8,6 @@
 // __builtin_trap.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -16,20 +15,14 @@
 #include "console/line_limit.h"
 #include "console/plain_lines.h"
 #include "console/screen.h"
+#include "fuzz/fuzz_check.h"
+#include "tests/support/prompt.h"
 
 namespace {
 
 using namespace chess::console;
 
-#define FUZZ_CHECK(condition)                                      \
-  do {                                                             \
-    if (!(condition)) {                                            \
-      std::fprintf(stderr, "keys_fuzz: failed: %s\n", #condition); \
-      __builtin_trap();                                            \
-    }                                                              \
-  } while (0)
-
-constexpr std::string_view kPrompt = "Black's Move (coordinate notation)? ";
+constexpr std::string_view kPrompt = chess::testing::kPromptShown;
 constexpr int kRow = 19;
 constexpr int kInputColumn = static_cast<int>(kPrompt.size()) + 1;
 

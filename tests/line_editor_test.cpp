@@ -10,11 +10,12 @@
 
 #include "console/console.h"
 #include "console/plain_lines.h"
+#include "tests/support/prompt.h"
 
 namespace chess::console {
 namespace {
 
-constexpr std::string_view kPrompt = "Black's Move (coordinate notation)? ";
+constexpr std::string_view kPrompt = chess::testing::kPromptShown;
 constexpr int kInputColumn = 37;  // just after the prompt
 
 // A prompt on row 19 written over an earlier, longer entry, as the game does.

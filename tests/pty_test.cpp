@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/prompt.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/vt.h"
 
@@ -27,7 +28,8 @@ using chess::testing::VtScreen;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kPrompt = "Black's Move (coordinate notation)? ";
+using chess::testing::kPromptShown;
+using chess::testing::PromptRow;
 constexpr int kPromptColumn = 37;  // just after the prompt
 
 struct Options {
@@ -235,7 +237,7 @@ class Game {
 
   bool PromptShown() const {
     const VtScreen& vt = Screen();
-    return vt.RowText(19).starts_with(kPrompt) && vt.CursorRow() == 19 && vt.CursorColumn() == kPromptColumn;
+    return vt.RowText(19).starts_with(kPromptShown) && vt.CursorRow() == 19 && vt.CursorColumn() == kPromptColumn;
   }
 
   // The exit status as a shell shows it (128 + N for a process killed by
@@ -254,13 +256,6 @@ class Game {
   int control_fd_ = -1;
   const std::string no_reports_;
 };
-
-// Row 19 showing the prompt and `typed` after it, nothing else.
-std::string PromptRow(const std::string& typed) {
-  std::string row = std::string(kPrompt) + typed;
-  row.resize(80, ' ');
-  return row;
-}
 
 // The cells of the screen after White's first move (g1 to f3), as the
 // prompt waits for Black's reply.
@@ -301,7 +296,7 @@ void ExpectFirstScreen(const VtScreen& vt) {
   EXPECT_NE(vt.Text(2, 25, 20), std::string(20, ' '));
   EXPECT_EQ(vt.Colour(1, 25), kText);
   EXPECT_EQ(vt.Text(16, 1, 8), " 1 .G1F3");
-  EXPECT_TRUE(vt.RowText(19).starts_with(kPrompt));
+  EXPECT_TRUE(vt.RowText(19).starts_with(kPromptShown));
   EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
   EXPECT_EQ(vt.Scrolls(), 0);
   EXPECT_EQ(vt.BottomRightWrites(), 0);

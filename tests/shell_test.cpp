@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/prompt.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/vt.h"
 
@@ -23,13 +24,8 @@ using chess::testing::VtScreen;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kPrompt = "Black's Move (coordinate notation)? ";
-
-std::string PromptRow(const std::string& typed) {
-  std::string row = std::string(kPrompt) + typed;
-  row.resize(80, ' ');
-  return row;
-}
+using chess::testing::kPromptShown;
+using chess::testing::PromptRow;
 
 // An interactive bash on an 80x25 pseudo-terminal, with job control.
 class Shell {
@@ -82,7 +78,7 @@ class Shell {
     return session_.WaitUntil(done, timeout);
   }
   void Watch(std::chrono::milliseconds time) { session_.Watch(time); }
-  bool PromptShown() const { return Screen().RowText(19).starts_with(kPrompt) && Screen().CursorRow() == 19; }
+  bool PromptShown() const { return Screen().RowText(19).starts_with(kPromptShown) && Screen().CursorRow() == 19; }
   bool Says(const std::string& text, std::size_t from = 0) const {
     return Bytes().find(text, from) != std::string::npos;
   }

@@ -27,6 +27,7 @@
 
 #include "console/clock.h"
 #include "console/console.h"
+#include "tests/support/prompt.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/vt.h"
 
@@ -509,7 +510,7 @@ Edited EditOnTerminal(int lines, const std::string& ahead, const std::vector<std
   for (int i = 0; i < lines; ++i) {
     std::string line;
     result.screen.Locate(19, 1);
-    result.screen.Print("Black's Move (coordinate notation)? ");
+    result.screen.Print(chess::testing::kPromptShown);
     if (!terminal.ReadLine(result.screen, line)) break;
     result.lines.push_back(line);
   }

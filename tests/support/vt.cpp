@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "tests/support/prompt.h"
+
 namespace chess::testing {
 
 namespace {
@@ -252,7 +254,7 @@ void DrawSampleBoard(console::Screen& screen) {
   screen.Locate(1, 25);
   screen.PrintLine("A TITLE LINE");
   screen.Locate(19, 1);
-  screen.Print("Black's Move (coordinate notation)? ");
+  screen.Print(kPromptShown);
   screen.Beep();
 }
 
