@@ -203,20 +203,15 @@ References MeasuredFrom(Square enemy_king) {
 
 // ---- Reading the board ------------------------------------------------------
 
-// A code is its kind in bits 0 to 2 (1 rook, 2 knight, 3 bishop, 4 queen,
-// 5 king, 6 pawn) and its colour in bit 3 (White) or bit 4 (Black).
-constexpr int kRook = 1, kKnight = 2, kBishop = 3, kQueen = 4, kKing = 5, kPawn = 6;
-static_assert(PieceCode("tb").Bits() == (kRook | PieceCode::kWhiteBit) &&
-              PieceCode("cb").Bits() == (kKnight | PieceCode::kWhiteBit) &&
-              PieceCode("an").Bits() == (kBishop | PieceCode::kBlackBit) &&
-              PieceCode("dn").Bits() == (kQueen | PieceCode::kBlackBit) &&
-              PieceCode("rb").Bits() == (kKing | PieceCode::kWhiteBit) &&
-              PieceCode("pn").Bits() == (kPawn | PieceCode::kBlackBit));
-constexpr int kCodeBits = 5;
-constexpr int kMaterialOf[8] = {0, 5, 3, 3, 9, 0, 1, 0};
+// A code's byte holds its kind's number in its low three bits and its
+// colour in one bit each (board.h): five planes of bits in all.
+constexpr int kWhitePlane = std::countr_zero(PieceCode::kWhiteBit);
+constexpr int kBlackPlane = std::countr_zero(PieceCode::kBlackBit);
+constexpr int kCodeBits = kBlackPlane + 1;
+static_assert(PieceCode::kKindBits == (1 << kWhitePlane) - 1 && kBlackPlane == kWhitePlane + 1);
 
-// The kind of the piece on a square (0: empty).
-int KindAt(const Board& board, Square square) { return board[FileOf(square)][RankOf(square)].Bits() & 7; }
+// The kind of the piece on a square (kNone: empty).
+PieceKind KindAt(const Board& board, Square square) { return board[FileOf(square)][RankOf(square)].Kind(); }
 
 // bit[i]: the squares whose code has bit i set.
 struct CodePlanes {
@@ -240,26 +235,34 @@ CodePlanes ReadCodePlanes(const unsigned char* squares) {
   return planes;
 }
 
+// The squares of the pieces of one kind: those whose kind bits are the
+// kind's number.
+template <PieceKind kKind>
+Bitboard KindPlane(const CodePlanes& planes) {
+  Bitboard squares = ~Bitboard{0};
+  for (int i = 0; i < kWhitePlane; ++i) squares &= ((KindIndex(kKind) >> i) & 1) != 0 ? planes.bit[i] : ~planes.bit[i];
+  return squares;
+}
+
 Pieces ReadPieces(const Board& board) {
   const CodePlanes planes = ReadCodePlanes(reinterpret_cast<const unsigned char*>(&board));
-  const Bitboard kind0 = planes.bit[0], kind1 = planes.bit[1], kind2 = planes.bit[2];
-  const Bitboard white = planes.bit[3], black = planes.bit[4];
-  const Bitboard rooks = kind0 & ~kind1 & ~kind2, knights = ~kind0 & kind1 & ~kind2;
-  const Bitboard bishops = kind0 & kind1 & ~kind2, queens = ~kind0 & ~kind1 & kind2;
-  const Bitboard kings = kind0 & ~kind1 & kind2, pawns = ~kind0 & kind1 & kind2;
+  const Bitboard white = planes.bit[kWhitePlane], black = planes.bit[kBlackPlane];
+  const Bitboard rooks = KindPlane<PieceKind::kRook>(planes), knights = KindPlane<PieceKind::kKnight>(planes);
+  const Bitboard bishops = KindPlane<PieceKind::kBishop>(planes), queens = KindPlane<PieceKind::kQueen>(planes);
+  const Bitboard kings = KindPlane<PieceKind::kKing>(planes), pawns = KindPlane<PieceKind::kPawn>(planes);
   return {white | black,
           {rooks & white, knights & white, bishops & white, queens & white, kings & white, pawns & white},
           {rooks & black, knights & black, bishops & black, queens & black, kings & black, pawns & black}};
 }
 
 // The pieces of one kind of a side.
-Bitboard& OfKind(Side& side, int kind) {
+Bitboard& OfKind(Side& side, PieceKind kind) {
   switch (kind) {
-    case kRook: return side.rooks;
-    case kKnight: return side.knights;
-    case kBishop: return side.bishops;
-    case kQueen: return side.queens;
-    case kKing: return side.kings;
+    case PieceKind::kRook: return side.rooks;
+    case PieceKind::kKnight: return side.knights;
+    case PieceKind::kBishop: return side.bishops;
+    case PieceKind::kQueen: return side.queens;
+    case PieceKind::kKing: return side.kings;
     default: return side.pawns;
   }
 }
@@ -299,18 +302,18 @@ inline int LineSum(const ReferenceTable& table, const Stops& stops, int line, Sq
 // What one piece of colour C and `kind` on `square` adds to its side's
 // positional score, measured from `refs`.
 template <Colour C>
-inline int PieceScore(int kind, Square square, const Stops& stops, const References& refs) {
+inline int PieceScore(PieceKind kind, Square square, const Stops& stops, const References& refs) {
   const ReferenceTable& table = *refs.king;
   switch (kind) {
-    case kRook: return LineSum(table, stops, kFileLine, square) + LineSum(table, stops, kRankLine, square);
-    case kBishop:
+    case PieceKind::kRook: return LineSum(table, stops, kFileLine, square) + LineSum(table, stops, kRankLine, square);
+    case PieceKind::kBishop:
       return LineSum(table, stops, kDiagonalLine, square) + LineSum(table, stops, kAntiDiagonalLine, square);
-    case kQueen:
+    case PieceKind::kQueen:
       return LineSum(table, stops, kFileLine, square) + LineSum(table, stops, kRankLine, square) +
              LineSum(table, stops, kDiagonalLine, square) + LineSum(table, stops, kAntiDiagonalLine, square);
-    case kKnight: return table.knight[square];
-    case kKing: return table.king[square];
-    case kPawn: return C == Colour::kWhite ? refs.pawns->white_pawn[square] : refs.pawns->black_pawn[square];
+    case PieceKind::kKnight: return table.knight[square];
+    case PieceKind::kKing: return table.king[square];
+    case PieceKind::kPawn: return C == Colour::kWhite ? refs.pawns->white_pawn[square] : refs.pawns->black_pawn[square];
     default: return 0;
   }
 }
@@ -318,13 +321,13 @@ inline int PieceScore(int kind, Square square, const Stops& stops, const Referen
 // Adds the material and scores of the pieces of one kind, each kind a
 // constant so that PieceScore's case is chosen when the code is compiled.
 // A piece's score is also written to `by_square`, when given, at its square.
-template <Colour C, int kKind>
+template <Colour C, PieceKind kKind>
 inline void AddKind(SideScore& score, Bitboard pieces, const Stops& stops, const References& refs,
                     std::int16_t* by_square) {
   for (; pieces != 0; pieces &= pieces - 1) {
     const Square square = std::countr_zero(pieces);
     const int piece = PieceScore<C>(kKind, square, stops, refs);
-    score.material += kMaterialOf[kKind];
+    score.material += MaterialWeight(kKind);
     score.positional += piece;
     if (by_square != nullptr) by_square[square] = static_cast<std::int16_t>(piece);
   }
@@ -335,12 +338,12 @@ template <Colour C>
 SideScore ScoreSide(const Side& side, const Stops& stops, const References& refs,
                     std::int16_t* by_square = nullptr) {
   SideScore score;
-  AddKind<C, kRook>(score, side.rooks, stops, refs, by_square);
-  AddKind<C, kBishop>(score, side.bishops, stops, refs, by_square);
-  AddKind<C, kQueen>(score, side.queens, stops, refs, by_square);
-  AddKind<C, kKnight>(score, side.knights, stops, refs, by_square);
-  AddKind<C, kKing>(score, side.kings, stops, refs, by_square);
-  AddKind<C, kPawn>(score, side.pawns, stops, refs, by_square);
+  AddKind<C, PieceKind::kRook>(score, side.rooks, stops, refs, by_square);
+  AddKind<C, PieceKind::kBishop>(score, side.bishops, stops, refs, by_square);
+  AddKind<C, PieceKind::kQueen>(score, side.queens, stops, refs, by_square);
+  AddKind<C, PieceKind::kKnight>(score, side.knights, stops, refs, by_square);
+  AddKind<C, PieceKind::kKing>(score, side.kings, stops, refs, by_square);
+  AddKind<C, PieceKind::kPawn>(score, side.pawns, stops, refs, by_square);
   return score;
 }
 
@@ -360,7 +363,7 @@ struct PlainReply {
   const Pieces& before;
   Pieces after;
   Square from, to;
-  int moved_kind, arriving_kind, captured_kind;  // captured: 0 for none
+  PieceKind moved_kind, arriving_kind, captured_kind;  // captured: kNone for none
 };
 
 // The pieces after the reply: the moved piece leaves `from`, the piece that
@@ -368,12 +371,12 @@ struct PlainReply {
 // White piece taken there is removed.
 // Example: Black's pawn e2 takes a rook on d1 and becomes a queen: pawns
 // lose e2, queens gain d1, White's rooks lose d1, occupied loses e2.
-Pieces PiecesAfter(const Pieces& before, Square from, Square to, int moved_kind, int arriving_kind,
-                   int captured_kind) {
+Pieces PiecesAfter(const Pieces& before, Square from, Square to, PieceKind moved_kind, PieceKind arriving_kind,
+                   PieceKind captured_kind) {
   Pieces after = before;
   OfKind(after.black, moved_kind) &= ~Mask(from);
   OfKind(after.black, arriving_kind) |= Mask(to);
-  if (captured_kind != 0) OfKind(after.white, captured_kind) &= ~Mask(to);
+  if (captured_kind != PieceKind::kNone) OfKind(after.white, captured_kind) &= ~Mask(to);
   after.occupied = (before.occupied & ~Mask(from)) | Mask(to);
   return after;
 }
@@ -382,8 +385,8 @@ Pieces PiecesAfter(const Pieces& before, Square from, Square to, int moved_kind,
 // added on the candidate's board.
 // Example: a White knight on f3 (3 material, its eight targets from the
 // Black king) taken: White's pair loses 3 and the knight's sum.
-void RemoveCaptured(SideScore& white, int captured_kind, int captured_score) {
-  white.material -= kMaterialOf[captured_kind];
+void RemoveCaptured(SideScore& white, PieceKind captured_kind, int captured_score) {
+  white.material -= MaterialWeight(captured_kind);
   white.positional -= captured_score;
 }
 
@@ -394,7 +397,7 @@ void RemoveCaptured(SideScore& white, int captured_kind, int captured_score) {
 // from a8 and gains the sum of its four rays from a5, material unchanged.
 void MovePiece(SideScore& black, const PlainReply& reply, int from_score, const Stops& after,
                const References& measured_from) {
-  black.material += kMaterialOf[reply.arriving_kind] - kMaterialOf[reply.moved_kind];
+  black.material += MaterialWeight(reply.arriving_kind) - MaterialWeight(reply.moved_kind);
   black.positional += PieceScore<Colour::kBlack>(reply.arriving_kind, reply.to, after, measured_from) - from_score;
 }
 
@@ -485,7 +488,7 @@ RayChanges ChangedRays(const PlainReply& reply, const Stops& before, const Stops
                        const References& white_from, const References& black_from) {
   RayChanges rays(reply, before, after, white_from, black_from);
   rays.LookFromEmptied(reply.from, std::make_integer_sequence<int, 8>{});
-  if (reply.captured_kind == 0) rays.LookFromFilled(reply.to, std::make_integer_sequence<int, 8>{});
+  if (reply.captured_kind == PieceKind::kNone) rays.LookFromFilled(reply.to, std::make_integer_sequence<int, 8>{});
   return rays;
 }
 
@@ -512,26 +515,27 @@ ReplyLeaves::ReplyLeaves(const Board& candidate) : candidate_(candidate), pieces
 }
 
 ScorePair ReplyLeaves::Score(const Board& reply, Square from, Square to) const {
-  const int moved_kind = KindAt(candidate_, from), captured_kind = KindAt(candidate_, to);
+  const PieceKind moved_kind = KindAt(candidate_, from), captured_kind = KindAt(candidate_, to);
   const int files_crossed = Distance(FileOf(from), FileOf(to));
   // Castling moves a rook too, en passant takes a pawn from a third square:
   // both are scanned in full.
-  if ((moved_kind == kKing && files_crossed == 2) || (moved_kind == kPawn && files_crossed == 1 && captured_kind == 0))
+  if ((moved_kind == PieceKind::kKing && files_crossed == 2) ||
+      (moved_kind == PieceKind::kPawn && files_crossed == 1 && captured_kind == PieceKind::kNone))
     return EvaluateLeaf(reply);
-  assert(captured_kind != kKing);
-  const int arriving_kind = KindAt(reply, to);  // the moved piece, or the queen a pawn becomes
+  assert(captured_kind != PieceKind::kKing);
+  const PieceKind arriving_kind = KindAt(reply, to);  // the moved piece, or the queen a pawn becomes
   const PlainReply plain{pieces_, PiecesAfter(pieces_, from, to, moved_kind, arriving_kind, captured_kind),
                          from,    to,
                          moved_kind, arriving_kind, captured_kind};
   const Stops before(pieces_.occupied), after(plain.after.occupied);
-  if (moved_kind == kKing) {
+  if (moved_kind == PieceKind::kKing) {
     // Every White piece is measured from the king's new square.
     return PairOf(ScoreSide<Colour::kWhite>(plain.after.white, after, MeasuredFrom<Colour::kWhite>(to)),
                   ScoreSide<Colour::kBlack>(plain.after.black, after, black_from_));
   }
   const RayChanges rays = ChangedRays(plain, before, after, white_from_, black_from_);
   SideScore white = white_, black = black_;
-  if (captured_kind != 0) RemoveCaptured(white, captured_kind, piece_score_[to]);
+  if (captured_kind != PieceKind::kNone) RemoveCaptured(white, captured_kind, piece_score_[to]);
   MovePiece(black, plain, piece_score_[from], after, black_from_);
   white.positional += rays.white;
   black.positional += rays.black;

@@ -4,27 +4,6 @@
 
 namespace chess {
 
-namespace {
-
-bool Is(PieceCode piece, std::initializer_list<PieceCode> codes) {
-  for (PieceCode code : codes)
-    if (piece == code) return true;
-  return false;
-}
-
-int MaterialWeight(PieceCode piece) {
-  switch (piece.KindLetter()) {
-    case 'd': return 9;
-    case 't': return 5;
-    case 'a':
-    case 'c': return 3;
-    case 'p': return 1;
-    default: return 0;
-  }
-}
-
-}  // namespace
-
 void PlainLeafRule::ScoreWhiteTarget() {
   LeafPositional = static_cast<i16>(LeafPositional + KingProximity(BlackKingFile, BlackKingRank, TargetFile, TargetRank));
 }
@@ -39,9 +18,12 @@ void PlainLeafRule::CountMaterialAndKings(const Board& board) {
     for (int rank = 1; rank <= 8; ++rank) {
       const PieceCode piece = board[file][rank];
       if (piece.IsEmpty()) continue;
-      LeafMaterial = static_cast<i16>(LeafMaterial + (piece.IsWhite() ? 1 : -1) * MaterialWeight(piece));
-      if (piece == "rb") WhiteKingFile = static_cast<i16>(file), WhiteKingRank = static_cast<i16>(rank);
-      if (piece == "rn") BlackKingFile = static_cast<i16>(file), BlackKingRank = static_cast<i16>(rank);
+      LeafMaterial = static_cast<i16>(LeafMaterial + (piece.IsWhite() ? 1 : -1) * MaterialWeight(piece.Kind()));
+      if (piece.Kind() != PieceKind::kKing) continue;
+      if (piece.IsWhite())
+        WhiteKingFile = static_cast<i16>(file), WhiteKingRank = static_cast<i16>(rank);
+      else
+        BlackKingFile = static_cast<i16>(file), BlackKingRank = static_cast<i16>(rank);
     }
 }
 
@@ -77,9 +59,9 @@ void PlainLeafRule::ScorePawnTargets(int file, int rank, Colour colour) {
     TargetFile = static_cast<i16>(f);
     TargetRank = static_cast<i16>(r);
     if (white)
-      LeafPositional = static_cast<i16>(LeafPositional + KingProximity(BlackKingFile, 8, f, r));
+      LeafPositional = static_cast<i16>(LeafPositional + KingProximity(BlackKingFile, 8, TargetFile, TargetRank));
     else
-      LeafPositional = static_cast<i16>(LeafPositional - KingProximity(WhiteKingFile, 1, f, r));
+      LeafPositional = static_cast<i16>(LeafPositional - KingProximity(WhiteKingFile, 1, TargetFile, TargetRank));
   }
 }
 
@@ -88,11 +70,11 @@ void PlainLeafRule::ScorePawnTargets(int file, int rank, Colour colour) {
 void PlainLeafRule::ScorePiece(const Board& board, int file, int rank) {
   const PieceCode piece = board[file][rank];
   if (piece.IsEmpty()) return;
-  const Colour colour = piece.IsWhite() ? Colour::kWhite : Colour::kBlack;
-  const bool king = piece.KindLetter() == 'r';
-  const bool straight = Is(piece, {"tb", "db", "rb", "tn", "dn", "rn"});
-  const bool diagonal = Is(piece, {"ab", "db", "rb", "an", "dn", "rn"});
-  const bool pawn = piece.KindLetter() == 'p';
+  const Colour colour = piece.ColourOf();
+  const PieceKind kind = piece.Kind();
+  const bool king = kind == PieceKind::kKing, pawn = kind == PieceKind::kPawn;
+  const bool straight = king || kind == PieceKind::kRook || kind == PieceKind::kQueen;
+  const bool diagonal = king || kind == PieceKind::kBishop || kind == PieceKind::kQueen;
   // The rule's order: straight rays, upward diagonals, a White pawn's
   // targets, downward diagonals, a Black pawn's targets, knight jumps.
   if (straight) ScoreTargets(board, file, rank, {kUp, kRight, kDown, kLeft}, king, colour);
@@ -100,7 +82,7 @@ void PlainLeafRule::ScorePiece(const Board& board, int file, int rank) {
   if (pawn && colour == Colour::kWhite) ScorePawnTargets(file, rank, colour);
   if (diagonal) ScoreTargets(board, file, rank, {kDownRight, kDownLeft}, king, colour);
   if (pawn && colour == Colour::kBlack) ScorePawnTargets(file, rank, colour);
-  if (piece.KindLetter() == 'c')
+  if (kind == PieceKind::kKnight)
     for (Direction jump : kKnightJumps) ScoreTargets(board, file, rank, {jump}, true, colour);
 }
 

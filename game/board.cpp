@@ -11,10 +11,10 @@ std::optional<PieceCode> PieceCode::FromText(std::string_view text) {
 }
 
 std::string_view PieceCode::Text() const {
-  static constexpr std::string_view kWhite[8] = {"", "tb", "cb", "ab", "db", "rb", "pb", ""};
-  static constexpr std::string_view kBlack[8] = {"", "tn", "cn", "an", "dn", "rn", "pn", ""};
-  if (IsWhite()) return kWhite[bits_ & 7];
-  if (IsBlack()) return kBlack[bits_ & 7];
+  static constexpr std::string_view kWhite[kPieceKinds] = {"", "tb", "cb", "ab", "db", "rb", "pb"};
+  static constexpr std::string_view kBlack[kPieceKinds] = {"", "tn", "cn", "an", "dn", "rn", "pn"};
+  if (IsWhite()) return kWhite[KindIndex(Kind())];
+  if (IsBlack()) return kBlack[KindIndex(Kind())];
   return "";
 }
 

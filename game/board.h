@@ -1,6 +1,7 @@
-// The board's vocabulary, used by every part of the game: piece codes and
-// boards, move codes, directions and the knight's jumps, the walk to the
-// board's edge, the material that can mate, and the fixed score pairs.
+// The board's vocabulary, used by every part of the game: colours, piece
+// kinds, piece codes and boards, move codes, directions and the knight's
+// jumps, the walk to the board's edge, the weights of the kinds, and the
+// fixed score pairs.
 #pragma once
 
 #include <array>
@@ -13,19 +14,38 @@ namespace chess {
 
 using i16 = std::int16_t;
 
+// The two sides. White moves up the board (towards rank 8), Black down.
+enum class Colour : std::uint8_t { kWhite, kBlack };
+
+constexpr Colour Opponent(Colour colour) { return colour == Colour::kWhite ? Colour::kBlack : Colour::kWhite; }
+
+// The kinds of piece, kNone for an empty square. The game's rules, the leaf,
+// the screen and the weights below know a piece by its kind and colour; the
+// two letters of its code are read and written only where a code is text.
+enum class PieceKind : std::uint8_t { kNone, kRook, kKnight, kBishop, kQueen, kKing, kPawn };
+
+// The length of a table indexed by kind, kNone included.
+inline constexpr int kPieceKinds = 7;
+
+constexpr int KindIndex(PieceKind kind) { return static_cast<int>(kind); }
+
 // A square's contents: two letters, the kind and then the colour, or "" for
 // an empty square.
 //   kind:   t rook, c knight, a bishop, d queen, r king, p pawn
 //   colour: b White, n Black
-// So "tb" is a White rook and "pn" a Black pawn. Held in one byte so that a
+// So "tb" is a White rook and "pn" a Black pawn. Held in one byte, the kind
+// in its low three bits (PieceKind's number) and a colour bit, so that a
 // board copy, made for every trial move, is a plain 81-byte copy.
 class PieceCode {
  public:
-  // Colour bits; the kind is in the low three bits.
+  static constexpr std::uint8_t kKindBits = 0x07;
   static constexpr std::uint8_t kWhiteBit = 0x08;
   static constexpr std::uint8_t kBlackBit = 0x10;
 
   constexpr PieceCode() = default;
+  // A piece of `kind` (not kNone) and `colour`.
+  constexpr PieceCode(PieceKind kind, Colour colour)
+      : bits_(static_cast<std::uint8_t>(KindIndex(kind) | (colour == Colour::kWhite ? kWhiteBit : kBlackBit))) {}
   // Literal codes are checked when the program is compiled.
   consteval PieceCode(const char (&text)[3])  // NOLINT: implicit by design
       : bits_(Encode(text[0], text[1])) {
@@ -44,21 +64,24 @@ class PieceCode {
   constexpr bool HasColourBit(std::uint8_t colour_bit) const {
     return (bits_ & colour_bit) != 0;
   }
-  // 't', 'c', 'a', 'd', 'r', 'p', or '\0' for an empty square.
-  constexpr char KindLetter() const { return kKindLetters[bits_ & 7]; }
+  constexpr PieceKind Kind() const { return static_cast<PieceKind>(bits_ & kKindBits); }
+  // The colour of the piece on a square that is not empty.
+  constexpr Colour ColourOf() const { return IsWhite() ? Colour::kWhite : Colour::kBlack; }
+  // The first letter of the code's text: 't', 'c', 'a', 'd', 'r', 'p', or
+  // '\0' for an empty square. For texts (the test kit's positions).
+  constexpr char KindLetter() const { return kKindLetters[KindIndex(Kind())]; }
   // The two letters, or "" for an empty square.
   std::string_view Text() const;
   constexpr std::uint8_t Bits() const { return bits_; }
 
  private:
-  static constexpr char kKindLetters[8] = {'\0', 't', 'c', 'a', 'd', 'r', 'p', '\0'};
+  static constexpr char kKindLetters[kPieceKinds] = {'\0', 't', 'c', 'a', 'd', 'r', 'p'};
   static constexpr std::uint8_t Encode(char kind, char colour) {
-    std::uint8_t k = 0;
-    for (std::uint8_t i = 1; i < 7; ++i)
-      if (kKindLetters[i] == kind) k = i;
-    if (k == 0) return 0;
-    if (colour == 'b') return static_cast<std::uint8_t>(k | kWhiteBit);
-    if (colour == 'n') return static_cast<std::uint8_t>(k | kBlackBit);
+    for (int k = 1; k < kPieceKinds; ++k) {
+      if (kKindLetters[k] != kind) continue;
+      if (colour == 'b') return PieceCode(static_cast<PieceKind>(k), Colour::kWhite).bits_;
+      if (colour == 'n') return PieceCode(static_cast<PieceKind>(k), Colour::kBlack).bits_;
+    }
     return 0;
   }
   std::uint8_t bits_ = 0;
@@ -71,11 +94,6 @@ static_assert(sizeof(PieceCode) == 1 && sizeof(Board) == 81);
 
 constexpr bool OnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
 
-// The two sides. White moves up the board (towards rank 8), Black down.
-enum class Colour : std::uint8_t { kWhite, kBlack };
-
-constexpr Colour Opponent(Colour colour) { return colour == Colour::kWhite ? Colour::kBlack : Colour::kWhite; }
-
 // What one colour's pieces are called and where they stand and go: the code
 // of each kind, the colour bit of its own and of the enemy's pieces, the
 // direction its pawns move and its ranks.
@@ -84,12 +102,12 @@ struct ColourTraits {
   static constexpr bool kIsWhite = C == Colour::kWhite;
   static constexpr std::uint8_t kOwnBit = kIsWhite ? PieceCode::kWhiteBit : PieceCode::kBlackBit;
   static constexpr std::uint8_t kEnemyBit = kIsWhite ? PieceCode::kBlackBit : PieceCode::kWhiteBit;
-  static constexpr PieceCode kRook = kIsWhite ? PieceCode("tb") : PieceCode("tn");
-  static constexpr PieceCode kKnight = kIsWhite ? PieceCode("cb") : PieceCode("cn");
-  static constexpr PieceCode kBishop = kIsWhite ? PieceCode("ab") : PieceCode("an");
-  static constexpr PieceCode kQueen = kIsWhite ? PieceCode("db") : PieceCode("dn");
-  static constexpr PieceCode kKing = kIsWhite ? PieceCode("rb") : PieceCode("rn");
-  static constexpr PieceCode kPawn = kIsWhite ? PieceCode("pb") : PieceCode("pn");
+  static constexpr PieceCode kRook{PieceKind::kRook, C};
+  static constexpr PieceCode kKnight{PieceKind::kKnight, C};
+  static constexpr PieceCode kBishop{PieceKind::kBishop, C};
+  static constexpr PieceCode kQueen{PieceKind::kQueen, C};
+  static constexpr PieceCode kKing{PieceKind::kKing, C};
+  static constexpr PieceCode kPawn{PieceKind::kPawn, C};
   static constexpr int kForward = kIsWhite ? +1 : -1;  // a pawn's rank step
   static constexpr int kBackRank = kIsWhite ? 1 : 8;   // king and rooks start here
   static constexpr int kStartRank = kIsWhite ? 2 : 7;  // pawns start here
@@ -201,22 +219,21 @@ constexpr int StepsToEdge(int file, int rank, Direction d) {
   return file_room < rank_room ? file_room : rank_room;
 }
 
+// The weights of the kinds, as tables in PieceKind's order: none, rook,
+// knight, bishop, queen, king, pawn.
+//
+// A leaf's material: queen 9, rook 5, bishop and knight 3, pawn 1, king 0.
+inline constexpr int kMaterialWeights[kPieceKinds] = {0, 5, 3, 3, 9, 0, 1};
+constexpr int MaterialWeight(PieceKind kind) { return kMaterialWeights[KindIndex(kind)]; }
+
 // Mating material, for the draw test on the game's board and for the draw
 // pair of a candidate: knight 4, bishop 5, rook, queen and pawn 10, king 0.
 // A side whose pieces weigh less than 10 (a lone minor piece, two knights,
 // bishop and knight) cannot force mate.
+inline constexpr int kMatingWeights[kPieceKinds] = {0, 10, 4, 5, 10, 0, 10};
 inline constexpr int kEnoughMaterial = 10;
 
-constexpr int MatingWeight(PieceCode code) {
-  switch (code.KindLetter()) {
-    case 'c': return 4;
-    case 'a': return 5;
-    case 't':
-    case 'd':
-    case 'p': return 10;
-    default: return 0;
-  }
-}
+constexpr int MatingWeight(PieceCode code) { return kMatingWeights[KindIndex(code.Kind())]; }
 
 // True when neither side on `board` has mating material.
 constexpr bool NeitherSideCanMate(const Board& board) {

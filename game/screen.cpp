@@ -9,18 +9,11 @@ using namespace console;
 
 namespace {
 
-// "R", "N", "B", "Q", "K", "P" by the kind letter of a PieceCode.
-std::string_view PieceLetter(PieceCode code) {
-  switch (code.KindLetter()) {
-    case 't': return "R";
-    case 'c': return "N";
-    case 'a': return "B";
-    case 'd': return "Q";
-    case 'r': return "K";
-    case 'p': return "P";
-    default: return "";
-  }
-}
+// The letter of each kind on the screen, the same for both sides, in
+// PieceKind's order.
+constexpr std::string_view kPieceLetters[kPieceKinds] = {"", "R", "N", "B", "Q", "K", "P"};
+
+std::string_view PieceLetter(PieceCode code) { return kPieceLetters[KindIndex(code.Kind())]; }
 
 void PrintFileLetter(int file) {
   const char letter = static_cast<char>('A' + file - 1);
