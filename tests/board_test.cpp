@@ -12,18 +12,30 @@ TEST(PieceCodes, LettersKindAndColour) {
     const char* text;
     bool valid;
     char kind, colour;
+    PieceKind piece_kind;
   };
-  const Case cases[] = {{"tb", true, 't', 'b'}, {"pn", true, 'p', 'n'}, {"rb", true, 'r', 'b'},
-                        {"dn", true, 'd', 'n'}, {"xb", false, 0, 0},    {"tw", false, 0, 0},
-                        {"t", false, 0, 0},     {"tbn", false, 0, 0},   {"", true, 0, 0}};  // "" is the empty square
+  using enum PieceKind;
+  const Case cases[] = {
+      {"tb", true, 't', 'b', kRook},   {"cb", true, 'c', 'b', kKnight}, {"ab", true, 'a', 'b', kBishop},
+      {"db", true, 'd', 'b', kQueen},  {"rb", true, 'r', 'b', kKing},   {"pb", true, 'p', 'b', kPawn},
+      {"tn", true, 't', 'n', kRook},   {"cn", true, 'c', 'n', kKnight}, {"an", true, 'a', 'n', kBishop},
+      {"dn", true, 'd', 'n', kQueen},  {"rn", true, 'r', 'n', kKing},   {"pn", true, 'p', 'n', kPawn},
+      {"xb", false, 0, 0, kNone},      {"tw", false, 0, 0, kNone},      {"t", false, 0, 0, kNone},
+      {"tbn", false, 0, 0, kNone},     {"bt", false, 0, 0, kNone},      {"TB", false, 0, 0, kNone},
+      {"", true, 0, 0, kNone}};  // "" is the empty square
   for (const Case& c : cases) {
     const std::optional<PieceCode> code = PieceCode::FromText(c.text);
     ASSERT_EQ(code.has_value(), c.valid) << c.text;
     if (!code) continue;
     EXPECT_EQ(code->KindLetter(), c.kind) << c.text;
+    EXPECT_EQ(code->Kind(), c.piece_kind) << c.text;
     EXPECT_EQ(code->IsWhite(), c.colour == 'b') << c.text;
     EXPECT_EQ(code->IsBlack(), c.colour == 'n') << c.text;
     EXPECT_EQ(code->Text(), c.text);
+    if (code->IsEmpty()) continue;
+    // The same code made from its kind and colour.
+    EXPECT_EQ(PieceCode(c.piece_kind, c.colour == 'b' ? Colour::kWhite : Colour::kBlack), *code) << c.text;
+    EXPECT_EQ(code->ColourOf(), c.colour == 'b' ? Colour::kWhite : Colour::kBlack) << c.text;
   }
   EXPECT_TRUE(PieceCode("").IsEmpty());
   EXPECT_EQ(PieceCode("").Text(), "");
@@ -102,6 +114,8 @@ TEST(Colours, TraitsMirrorEachOther) {
     EXPECT_TRUE(black[k].HasColourBit(Black::kOwnBit) && white[k].HasColourBit(Black::kEnemyBit));
     EXPECT_EQ(white[k].KindLetter(), black[k].KindLetter());
     EXPECT_EQ(white[k].KindLetter(), "tcadrp"[k]);
+    EXPECT_EQ(white[k].Kind(), black[k].Kind());
+    EXPECT_TRUE(white[k].IsWhite() && black[k].IsBlack());
   }
 }
 
