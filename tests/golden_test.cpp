@@ -72,19 +72,27 @@ const std::vector<std::string> kOddLines = {"",      "zzzzzzzzzz", "resign", "e7
 
 class GoldenGame final : public testing::PlayerBackend {
  public:
-  explicit GoldenGame(std::uint32_t seed) : rng_(seed), clock_(86'380.0) {}
+  GoldenGame(std::uint32_t seed, const GameState& game) : rng_(seed), clock_(86'380.0), game_(game) {}
 
   void Present(const console::Screen& screen) override {
+    leaves_ += leaf_open_ ? 1 : 0;
+    leaf_open_ = false;
+    search_leaves_ = 0;
     ++presents_;
     digest_.Add(screen);
   }
 
-  void Idle(const console::Screen& screen) override {
-    ++leaves_;
-    if (state.PositionsAnalysed % kLeavesPerDigest == 0) {
-      ++frames_;
-      digest_.Add(screen);
-    }
+  // Every leaf of White's search is a step of long work; a leaf counts as
+  // searched once the next step or present comes. The search's screen is
+  // looked at every kLeavesPerDigest leaves of each search.
+  bool FrameDue() override {
+    leaves_ += leaf_open_ ? 1 : 0;
+    leaf_open_ = true;
+    return ++search_leaves_ % kLeavesPerDigest == 0;
+  }
+  void ShowFrame(const console::Screen& screen) override {
+    ++frames_;
+    digest_.Add(screen);
   }
 
   float SecondsSinceMidnight() override {
@@ -96,7 +104,7 @@ class GoldenGame final : public testing::PlayerBackend {
     digest_.Add(exit.message);
     std::ostringstream out;
     out << std::hex << digest_.Value() << std::dec << " " << presents_ << " " << frames_ << " " << exit.status
-        << " " << state.MoveNumber;
+        << " " << game_.MoveNumber;
     return out.str();
   }
 
@@ -104,7 +112,7 @@ class GoldenGame final : public testing::PlayerBackend {
   // Black's line at a prompt: now and then an odd one, else a legal move.
   bool NextLine(std::string& line) override {
     clock_ += 3.75;
-    if (state.MoveNumber >= kMoveCap) return false;
+    if (game_.MoveNumber >= kMoveCap) return false;
     std::uniform_int_distribution<int> odd(0, 7);
     if (odd(rng_) == 0) {
       std::uniform_int_distribution<std::size_t> pick(0, kOddLines.size() - 1);
@@ -118,7 +126,7 @@ class GoldenGame final : public testing::PlayerBackend {
  private:
   // A legal move by the game's own generator, uniformly.
   int ChooseBlackMove() {
-    const std::vector<int> moves = testing::GeneratedBlackMoves();
+    const std::vector<int> moves = testing::GeneratedBlackMoves(game_);
     if (moves.empty()) return 1111;  // refused; the game has already ended by then
     std::uniform_int_distribution<std::size_t> pick(0, moves.size() - 1);
     return moves[pick(rng_)];
@@ -129,7 +137,10 @@ class GoldenGame final : public testing::PlayerBackend {
   Digest digest_;
   int presents_ = 0;
   int frames_ = 0;
-  long leaves_ = 0;  // every leaf of every search so far (the game idles once a leaf)
+  long leaves_ = 0;          // every leaf searched in the game so far
+  bool leaf_open_ = false;   // a leaf is being searched
+  long search_leaves_ = 0;   // leaves of the current search
+  const GameState& game_;
 };
 
 struct GoldenCase {
@@ -148,15 +159,17 @@ const std::vector<GoldenCase> kCases = {
 };
 
 std::string PlayGolden(const GoldenCase& c, int seed) {
-  state = GameState{};
-  if (!c.fen.empty()) {
-    if (!testing::LoadFen(c.fen)) return "bad fixture";
-    --state.MoveNumber;  // the cycle counts the record's move as its own
+  GameState game;
+  if (c.fen.empty()) {
+    SetUpGame(game);
+  } else {
+    if (!testing::LoadFen(c.fen, game)) return "bad fixture";
+    --game.MoveNumber;  // the cycle counts the record's move as its own
   }
-  GoldenGame game(static_cast<std::uint32_t>(seed * 7919 + static_cast<int>(c.name.size())));
-  console::UseBackend(game);
-  const console::ProgramExit exit = c.fen.empty() ? RunGame() : ContinueGame();
-  return game.Summary(exit);
+  GoldenGame backend(static_cast<std::uint32_t>(seed * 7919 + static_cast<int>(c.name.size())), game);
+  console::UseBackend(backend);
+  const console::ProgramExit exit = ContinueGame(game);
+  return backend.Summary(exit);
 }
 
 std::string FixturePath() { return std::string(CHESS_SOURCE_DIR) + "/tests/golden/games.txt"; }
