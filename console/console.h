@@ -18,7 +18,7 @@ void UseBackend(Backend& backend);
 Backend& TheBackend();
 
 // Throws ProgramExit when a termination has been requested (signals.h): the
-// game notices one at its next Idle or line read.
+// game notices one at its next step of long work (FrameDue, ShowFrame) or line read.
 void CheckTermination();
 
 // The platform operations, as the game calls them.

@@ -20,7 +20,7 @@
 
 namespace chess::console {
 
-// The fewest Idle calls between two looks at the clock during long work.
+// The fewest steps of long work (FrameDue calls) between two looks at the clock.
 inline constexpr unsigned kIdleCallsPerClockCheck = 256;
 
 // The text of a terminal too small for the game: "the terminal is 70

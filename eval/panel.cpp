@@ -1,13 +1,11 @@
 // The panel is written into the screen model only when the model is about to
 // be shown: when the back end says a frame is due, and at the search's end.
 // What the model then holds is what printing the panel at every leaf would
-// have left. Every number is printed in the integer form (sign place, digits,
-// one blank) from the same column, so a narrower number leaves the last
-// digits of a wider earlier one showing: the two score rows keep, between
-// two writes, the numbers that would still show (NumberRow). The count of
-// positions only grows, and the seconds are read from the clock only when
-// the panel is written, so for those rows the latest number is all that
-// shows.
+// have left, leftover digits included: the two score rows keep the numbers
+// of the leaves in between that would still show (NumberRow, panel.h). The
+// count of positions only grows, and the seconds are read from the clock
+// only when the panel is written, so on those rows the latest number covers
+// every earlier one.
 #include "eval/panel.h"
 
 #include <cmath>

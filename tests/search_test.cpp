@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CandidateCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(Search, InsufficientMaterialMakesEveryCandidateADraw) {
-  for (const Candidate& row : Run("7k/8/3B2KN/8/8/8/8/8 w - - 0 2").candidates.Rows())
-    EXPECT_EQ(row.CandMaterial, 0) << row.CandMove.code;
+  const WhiteSearch search = Run("7k/8/3B2KN/8/8/8/8/8 w - - 0 2");
+  for (const Candidate& row : search.candidates.Rows()) EXPECT_EQ(row.CandMaterial, 0) << row.CandMove.code;
 }
 
 struct SelectionCase {
