@@ -73,8 +73,9 @@ SearchStatistics StartSearchStatistics(i16 total_seconds);
 // (or a termination has been requested) writes the panel on rows 5 to 13
 // from kLabelColumn and shows the frame.
 void ShowSearchStatistics(SearchStatistics& statistics);
-// The search's end: reads the clock into MoveSeconds and, when the search
-// counted a leaf, writes the panel as its latest leaf left it.
+// The search's end: reads the clock into MoveSeconds and writes the panel as
+// the latest leaf left it. A search without leaves shows no panel; one whose
+// last leaf was written for a frame keeps that panel and that reading.
 void EndSearchStatistics(SearchStatistics& statistics);
 
 }  // namespace chess
