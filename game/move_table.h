@@ -37,7 +37,7 @@ class MoveTable {
 
  private:
   std::array<Row, kMoveTableRows> rows_{};
-  int count_ = 0;
+  i16 count_ = 0;  // filled rows
 };
 
 }  // namespace chess
