@@ -101,18 +101,18 @@ class PseudoTerminal {
 // The position as a game in progress has it at the start of a cycle: one
 // full move before the record's (the cycle counts the move), with Black's
 // double step, if any, as Black's last move. The opening starts the game.
-void SetUpCycle(const SuitePosition& position) {
-  if (!testing::LoadFen(position.fen)) {
+void SetUpCycle(const SuitePosition& position, GameState& game) {
+  if (!testing::LoadFen(position.fen, game)) {
     std::fprintf(stderr, "bench: malformed position %s\n", position.name);
     std::abort();
   }
   const bool opening = std::string_view(position.fen) == kSuite[0].fen;
-  const MovePair last = state.GameRecord[state.MoveNumber - 1];
-  state.GameRecord[state.MoveNumber - 1] = MovePair{};
+  const MovePair last = game.GameRecord[game.MoveNumber - 1];
+  game.GameRecord[game.MoveNumber - 1] = MovePair{};
   // Move 2 at the most, so that the fixed first move and the repetition
   // rule (which looks back four moves) stay out of the way.
-  state.MoveNumber = opening ? i16{0} : i16{1};
-  if (!opening) state.GameRecord[1].Black = last.Black;
+  game.MoveNumber = opening ? i16{0} : i16{1};
+  if (!opening) game.GameRecord[1].Black = last.Black;
 }
 
 // White's reply in `position` (the search is deterministic), then Black's
@@ -120,12 +120,14 @@ void SetUpCycle(const SuitePosition& position) {
 std::string BlackMoveAfterWhite(const SuitePosition& position) {
   testing::ScriptedBackend script;  // no lines: the cycle stops at Black's prompt
   console::UseBackend(script);
-  SetUpCycle(position);
-  const console::ProgramExit exit = ContinueGame();
+  GameState game;
+  SetUpCycle(position, game);
+  const console::ProgramExit exit = ContinueGame(game);
   std::string move;
   if (exit.status == console::kExitEndOfInput) {
     // The cycle stopped at Black's prompt, after Black's probe.
-    if (state.BlackMoveCount > 0) move = testing::MoveText(state.BlackMoves[0].code);
+    const BlackMoveTable moves = GenerateBlackMoves(game);
+    if (moves.Count() > 0) move = testing::MoveText(moves.RowAt(1).code);
   }
   console::UseBackend(NoTerminal());
   return move;
@@ -142,13 +144,13 @@ struct CycleFigures {
 // The screen of Black's prompt one cycle earlier, sent to the terminal and
 // answered: the board, the move line and the prompt with the typed line. (The board already holds Black's move, so the two
 // squares it changes are not counted in the cycle: some 20 bytes.)
-void ShowBlackPrompt(PseudoTerminal& terminal) {
+void ShowBlackPrompt(PseudoTerminal& terminal, const GameState& game) {
   // After the first screen of a game the text colour is the game's, and the
   // board's coordinates are drawn in it.
   console::SetColour(kTextColour);
-  DrawScreen();
+  DrawScreen(game.GameBoard);
   console::Locate(kMoveLineRow, 1);
-  ShowWhiteMove();
+  ShowWhiteMove(game);
   console::Locate(kPromptRow, 1);
   terminal.Type("e7e5");
   std::string line;
@@ -160,14 +162,16 @@ void ShowBlackPrompt(PseudoTerminal& terminal) {
 CycleFigures RunMeasuredCycle(PseudoTerminal& terminal, const console::TerminalBackend& backend,
                               const SuitePosition& position, const std::string& black_move) {
   CycleFigures figures;
-  SetUpCycle(position);
-  ShowBlackPrompt(terminal);
+  GameState game;
+  SetUpCycle(position, game);
+  ShowBlackPrompt(terminal, game);
   figures.paint_bytes = backend.BytesSent();
   const std::uint64_t before = backend.BytesSent();
   const std::uint64_t frames_before = backend.Frames();
   terminal.Type(black_move);  // typed ahead: the cycle's prompt takes it at once
   const std::int64_t start = console::MonotonicNanoseconds();
-  figures.ok = !RunCycle();  // a result line: no such position is in the suite
+  std::string entry_text;
+  figures.ok = !RunCycle(game, entry_text);  // a result line: no such position is in the suite
   // The cycle's last frame is its prompt's; the typed line is then read
   // without another.
   figures.seconds = static_cast<double>(terminal.LastOutputAt() - start) * 1e-9;

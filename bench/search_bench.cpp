@@ -20,8 +20,9 @@ namespace chess::bench {
 namespace {
 
 // The game's terminal back end, sending its frames to /dev/null: each leaf
-// costs what it costs in the game (the Idle call, the clock reading), and a
-// frame goes out whenever the back end's frame interval has passed.
+// costs what it costs in the game (the step of long work the back end
+// paces), and a frame goes out whenever the back end's frame interval has
+// passed.
 class DiscardingTerminal {
  public:
   DiscardingTerminal()
@@ -43,11 +44,11 @@ class DiscardingTerminal {
 
 // One search: every legal White move, every legal Black reply, each leaf
 // scored and shown on the panel. Returns the leaves, adds the allocations.
-std::int64_t SearchOnce(std::uint64_t& allocations) {
+std::int64_t SearchOnce(const GameState& game, std::uint64_t& allocations) {
   const std::uint64_t before = Allocations();
-  SearchWhiteMoves();
+  const WhiteSearch search = SearchWhiteMoves(game);
   allocations += Allocations() - before;
-  return state.PositionsAnalysed;
+  return search.statistics.PositionsAnalysed;
 }
 
 void Report(benchmark::State& st, std::int64_t leaves, std::uint64_t allocations) {
@@ -60,24 +61,26 @@ void Report(benchmark::State& st, std::int64_t leaves, std::uint64_t allocations
 
 void BM_WhiteSearch(benchmark::State& st, const SuitePosition* position) {
   DiscardingTerminal terminal;
-  SetUpSearch(*position);
+  GameState game;
+  SetUpSearch(*position, game);
   std::int64_t leaves = 0;
   std::uint64_t allocations = 0;
-  for (auto _ : st) leaves += SearchOnce(allocations);
+  for (auto _ : st) leaves += SearchOnce(game, allocations);
   Report(st, leaves, allocations);
 }
 
 // The whole suite in one go: the overall rate of leaves.
 void BM_WhiteSearchSuite(benchmark::State& st) {
   DiscardingTerminal terminal;
+  GameState game;
   std::int64_t leaves = 0;
   std::uint64_t allocations = 0;
   for (auto _ : st) {
     for (const SuitePosition& position : kSuite) {
       st.PauseTiming();
-      SetUpSearch(position);
+      SetUpSearch(position, game);
       st.ResumeTiming();
-      leaves += SearchOnce(allocations);
+      leaves += SearchOnce(game, allocations);
     }
   }
   Report(st, leaves, allocations);
@@ -93,11 +96,12 @@ void BM_WhiteSearchAfter(benchmark::State& st, Before before) {
   DiscardingTerminal terminal;
   const SuitePosition& position = kSuite[2];  // the middlegame
   static std::vector<unsigned char> other_work(std::size_t{64} << 20);
+  GameState game;
   std::int64_t leaves = 0;
   std::uint64_t allocations = 0;
   for (auto _ : st) {
     st.PauseTiming();
-    SetUpSearch(position);
+    SetUpSearch(position, game);
     if (before == Before::kSleep) {
       usleep(20'000);
     } else {
@@ -105,7 +109,7 @@ void BM_WhiteSearchAfter(benchmark::State& st, Before before) {
       benchmark::DoNotOptimize(other_work.data());
     }
     st.ResumeTiming();
-    leaves += SearchOnce(allocations);
+    leaves += SearchOnce(game, allocations);
   }
   Report(st, leaves, allocations);
 }

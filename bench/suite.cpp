@@ -80,12 +80,12 @@ console::Backend& NoTerminal() {
   return blank;
 }
 
-void SetUpSearch(const SuitePosition& position) {
-  if (!testing::LoadFen(position.fen)) {
+void SetUpSearch(const SuitePosition& position, GameState& game) {
+  if (!testing::LoadFen(position.fen, game)) {
     std::fprintf(stderr, "bench: malformed position %s\n", position.name);
     std::abort();
   }
-  PrepareWhiteSearch();
+  PrepareWhiteSearch(game);
 }
 
 }  // namespace chess::bench

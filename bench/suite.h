@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "game/state.h"
 
 namespace chess::bench {
 
@@ -36,10 +37,10 @@ std::uint64_t Allocations();
 // benchmark's own back end goes away.
 console::Backend& NoTerminal();
 
-// Resets the game to `position` as the game cycle has it just before White's
-// search: the position on GameBoard, White's castling rights updated, the
-// screen drawn, the move line shown and the search clock started. Aborts the
-// program on a malformed record.
-void SetUpSearch(const SuitePosition& position);
+// Makes `game` the game of `position` as the game cycle has it just before
+// White's search: the position on GameBoard, White's castling rights
+// updated, the screen drawn and the move line shown. Aborts the program on a
+// malformed record.
+void SetUpSearch(const SuitePosition& position, GameState& game);
 
 }  // namespace chess::bench

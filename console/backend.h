@@ -31,10 +31,17 @@ class Backend {
   virtual ~Backend() = default;
   // Bring the display up to date with the screen, beeps included.
   virtual void Present(const Screen& screen) = 0;
-  // Called for every step of long work (each leaf of White's search); may
-  // bring the display up to date, once the work has lasted long enough to be
-  // seen and then at a limited rate.
-  virtual void Idle(const Screen& screen) { (void)screen; }
+  // Called for every step of long work (each leaf of White's search):
+  // whether the display should be brought up to date now, once the work has
+  // lasted long enough to be seen and then at a limited rate. The caller
+  // then finishes the screen and hands it to ShowFrame.
+  virtual bool FrameDue() { return false; }
+  // Brings the display up to date during long work, when FrameDue said so.
+  virtual void ShowFrame(const Screen& screen) { (void)screen; }
+  // A step of long work whose screen is always up to date.
+  void Idle(const Screen& screen) {
+    if (FrameDue()) ShowFrame(screen);
+  }
   // Bring the display up to date, read one line (without its line end) and
   // leave its echo on the screen: the line after the prompt, the cursor on
   // the next row. Returns false at end of input.

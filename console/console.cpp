@@ -59,9 +59,11 @@ void InputLine(std::string_view prompt, std::string& line) {
 
 float Clock() { return TheBackend().SecondsSinceMidnight(); }
 
-void Idle() {
+bool FrameDue() { return TerminationSignal() != 0 || TheBackend().FrameDue(); }
+
+void ShowFrame() {
   CheckTermination();
-  TheBackend().Idle(screen);
+  TheBackend().ShowFrame(screen);
 }
 
 }  // namespace chess::console

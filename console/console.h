@@ -18,7 +18,7 @@ void UseBackend(Backend& backend);
 Backend& TheBackend();
 
 // Throws ProgramExit when a termination has been requested (signals.h): the
-// game notices one at its next Idle or line read.
+// game notices one at its next step of long work (FrameDue, ShowFrame) or line read.
 void CheckTermination();
 
 // The platform operations, as the game calls them.
@@ -34,6 +34,12 @@ void Beep();
 // ProgramExit at end of input.
 void InputLine(std::string_view prompt, std::string& line);
 float Clock();  // seconds since midnight
-void Idle();    // a step of long work: termination check, maybe a frame
+// A step of long work: whether a frame is due (the back end's pacing) or a
+// termination has been requested. When it returns true the caller brings
+// the screen up to date and calls ShowFrame.
+bool FrameDue();
+// Shows the screen during long work; throws ProgramExit when a termination
+// has been requested, after the screen was brought up to date.
+void ShowFrame();
 
 }  // namespace chess::console

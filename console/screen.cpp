@@ -1,4 +1,4 @@
-// The screen model: cells, cursor, colour, print zones, beeps and deferred text.
+// The screen model: cells, cursor, colour, print zones and beeps.
 #include "console/screen.h"
 
 #include <algorithm>
@@ -7,37 +7,7 @@ namespace chess::console {
 
 Screen::Screen() { Clear(); }
 
-Screen::Screen(const Screen& other) { *this = other; }
-
-Screen& Screen::operator=(const Screen& other) {
-  if (this == &other) return *this;
-  PayDeferred();
-  other.PayDeferred();
-  cells_ = other.cells_;
-  row_ = other.row_;
-  column_ = other.column_;
-  pending_wrap_ = other.pending_wrap_;
-  colour_ = other.colour_;
-  beeps_ = other.beeps_;
-  return *this;
-}
-
-void Screen::Defer(DeferredWriter writer) {
-  if (deferred_ != writer) PayDeferred();
-  deferred_ = writer;
-}
-
-// Only a screen that has been written to owes text, and a constant one never
-// has (a copy owes nothing), so the text may be written from a const access.
-// The writer is taken first: what it calls on the screen finds nothing owed.
-void Screen::WriteDeferred() const {
-  const DeferredWriter writer = deferred_;
-  deferred_ = nullptr;
-  writer(const_cast<Screen&>(*this));
-}
-
 void Screen::Clear() {
-  PayDeferred();
   for (auto& row : cells_) row.fill(Cell{});
   row_ = 1;
   column_ = 1;
@@ -45,14 +15,12 @@ void Screen::Clear() {
 }
 
 void Screen::Locate(int row, int column) {
-  PayDeferred();
   row_ = std::clamp(row, 1, kRows);
   column_ = std::clamp(column, 1, kColumns);
   pending_wrap_ = false;
 }
 
 void Screen::SetColour(int index) {
-  PayDeferred();
   colour_ = static_cast<std::int8_t>(index & 15);
 }
 
@@ -80,7 +48,6 @@ void Screen::Put(char ch) {
 }
 
 void Screen::Print(std::string_view text) {
-  PayDeferred();
   // Text that fits in the rest of the row is copied in one pass; the cursor
   // lands after it, or stays on column 80 with the wrap pending. Longer text
   // (or text after a pending wrap) goes character by character.
@@ -103,13 +70,11 @@ void Screen::Print(std::string_view text) {
 }
 
 void Screen::PrintLine(std::string_view text) {
-  PayDeferred();
   Print(text);
   LineEnd();
 }
 
 void Screen::PrintInteger(int value) {
-  PayDeferred();
   // Sign place, at most ten digits, trailing blank, built from the end.
   char text[12];
   int begin = 11;
@@ -124,7 +89,6 @@ void Screen::PrintInteger(int value) {
 }
 
 void Screen::NextZone() {
-  PayDeferred();
   if (pending_wrap_) {
     LineEnd();
     return;
@@ -137,12 +101,10 @@ void Screen::NextZone() {
 }
 
 void Screen::Beep() {
-  PayDeferred();
   ++beeps_;
 }
 
 bool Screen::RecordEcho(std::string_view typed) {
-  PayDeferred();
   const int room = pending_wrap_ ? 0 : kColumns - column_ + 1;
   const bool fits = static_cast<int>(typed.size()) <= room;
   const int shown = std::min(static_cast<int>(typed.size()), room);
@@ -155,7 +117,6 @@ bool Screen::RecordEcho(std::string_view typed) {
 }
 
 std::string Screen::Text(int row, int column, int length) const {
-  PayDeferred();
   std::string text;
   for (int c = column; c < column + length && c <= kColumns; ++c) text += cells_[row][c].ch;
   return text;

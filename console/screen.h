@@ -24,18 +24,6 @@ struct Cell {
 class Screen {
  public:
   Screen();
-  // A copy holds everything the screen shows, deferred text included.
-  Screen(const Screen& other);
-  Screen& operator=(const Screen& other);
-
-  // Text the screen owes: `writer` puts it in at the latest moment it can,
-  // before anything reads or changes this screen (any call below, a copy,
-  // an assignment). Work that would redraw the same cells many times between
-  // two looks (the statistics panel, once per leaf of White's search) keeps
-  // its figures and defers the writing, so the screen equals at every look
-  // what writing it every time would have given.
-  using DeferredWriter = void (*)(Screen&);
-  void Defer(DeferredWriter writer);
 
   void Clear();                     // every cell blank, cursor to row 1, column 1
   void Locate(int row, int column); // rows 1..25, columns 1..80 (clamped)
@@ -51,36 +39,16 @@ class Screen {
   // are shown as '?'. Returns whether the whole echo fitted on the row.
   bool RecordEcho(std::string_view typed);
 
-  const Cell& At(int row, int column) const {
-    PayDeferred();
-    return cells_[row][column];
-  }
+  const Cell& At(int row, int column) const { return cells_[row][column]; }
   // The characters of `length` cells from (row, column), within the row.
   std::string Text(int row, int column, int length) const;
   std::string RowText(int row) const { return Text(row, 1, kColumns); }
-  int CursorRow() const {
-    PayDeferred();
-    return row_;
-  }
-  int CursorColumn() const {
-    PayDeferred();
-    return column_;
-  }
-  int Colour() const {
-    PayDeferred();
-    return colour_;
-  }
-  std::uint64_t Beeps() const {  // beeps since the program started
-    PayDeferred();
-    return beeps_;
-  }
+  int CursorRow() const { return row_; }
+  int CursorColumn() const { return column_; }
+  int Colour() const { return colour_; }
+  std::uint64_t Beeps() const { return beeps_; }  // beeps since the program started
 
  private:
-  // Writes the text owed, if any, before the screen is read or changed.
-  void PayDeferred() const {
-    if (deferred_ != nullptr) WriteDeferred();
-  }
-  void WriteDeferred() const;
   void Put(char ch);
   void LineEnd();
   void ScrollUp();
@@ -92,7 +60,6 @@ class Screen {
   bool pending_wrap_ = false;
   std::int8_t colour_ = kStartingColour;
   std::uint64_t beeps_ = 0;
-  mutable DeferredWriter deferred_ = nullptr;  // text owed, or none
 };
 
 }  // namespace chess::console

@@ -225,7 +225,6 @@ void TerminalBackend::OutputFailed(int error) const {
   throw ProgramExit{kExitOutputClosed, std::string("chess: cannot write the screen: ") + std::strerror(error)};
 }
 
-// A game in the background draws nothing: it waits, stopped, for `fg`.
 void TerminalBackend::ShowFrame(const Screen& screen) {
   if (started_ && !InForeground(job_fd_)) {
     Regain();
@@ -243,15 +242,15 @@ void TerminalBackend::Present(const Screen& screen) {
   ShowFrame(screen);
 }
 
-void TerminalBackend::Idle(const Screen& screen) {
+bool TerminalBackend::FrameDue() {
   if (started_ && SignalEventsPending()) HandleEvents();
   if (!pacer_.Started()) {
     pacer_.Due(MonotonicNanoseconds());  // long work starts here
     idle_calls_ = 0;
-    return;
+    return false;
   }
-  if (++idle_calls_ % kIdleCallsPerClockCheck != 0) return;
-  if (pacer_.Due(MonotonicNanoseconds())) ShowFrame(screen);
+  if (++idle_calls_ % kIdleCallsPerClockCheck != 0) return false;
+  return pacer_.Due(MonotonicNanoseconds());
 }
 
 // ---- Line input -------------------------------------------------------------

@@ -20,7 +20,7 @@
 
 namespace chess::console {
 
-// The fewest Idle calls between two looks at the clock during long work.
+// The fewest steps of long work (FrameDue calls) between two looks at the clock.
 inline constexpr unsigned kIdleCallsPerClockCheck = 256;
 
 // The text of a terminal too small for the game: "the terminal is 70
@@ -55,7 +55,9 @@ class TerminalBackend final : public Backend {
   int EndProgram(const ProgramExit& exit) noexcept;
 
   void Present(const Screen& screen) override;
-  void Idle(const Screen& screen) override;
+  bool FrameDue() override;
+  // A game in the background draws nothing: it waits, stopped, for `fg`.
+  void ShowFrame(const Screen& screen) override;
   bool ReadLine(Screen& screen, std::string& line) override;
   float SecondsSinceMidnight() override { return clock_.Now(); }
 
@@ -69,7 +71,6 @@ class TerminalBackend final : public Backend {
   enum class Input { kBytes, kSignal, kEnd };
 
   void QuerySize();
-  void ShowFrame(const Screen& screen);
   WriteOutcome Send(WritePolicy policy);
   [[noreturn]] void OutputFailed(int error) const;
   void HandleEvents();

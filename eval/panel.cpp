@@ -1,18 +1,16 @@
-// The panel's figures are taken at every leaf, but its text is written into
-// the screen model only when something looks at the model (a frame, a line
-// read, a test), through the screen's deferred writer. What the model then
-// holds is what writing the panel at every leaf would have left: the labels,
-// the bar of the latest leaf, and on each number row every earlier number
-// whose last digits a shorter later one leaves showing.
+// The panel is written into the screen model only when the model is about to
+// be shown: when the back end says a frame is due, and at the search's end.
+// What the model then holds is what printing the panel at every leaf would
+// have left, leftover digits included: the two score rows keep the numbers
+// of the leaves in between that would still show (NumberRow, panel.h). The
+// count of positions only grows, and the seconds are read from the clock
+// only when the panel is written, so on those rows the latest number covers
+// every earlier one.
 #include "eval/panel.h"
 
-#include <array>
 #include <cmath>
-#include <cstdint>
-#include <string_view>
 
 #include "console/console.h"
-#include "game/state.h"
 
 namespace chess {
 
@@ -76,95 +74,99 @@ i16 RoundedSeconds(float seconds) {
 // Cells PrintInteger(value) covers: the sign place, the digits, a blank.
 int IntegerCells(int value) {
   unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  if (magnitude < 10) return 3;  // most figures are short: no loop for them
-  if (magnitude < 100) return 4;
-  if (magnitude < 1000) return 5;
-  if (magnitude < 10000) return 6;
-  int cells = 7;
-  for (magnitude /= 100000; magnitude != 0; magnitude /= 10) ++cells;
+  int cells = 3;
+  for (magnitude /= 10; magnitude != 0; magnitude /= 10) ++cells;
   return cells;
 }
 
-// The numbers one row has been given since its text was last written, as
-// far as they still show: each is wider than the one after it and the last
-// is the latest, since a number covers every earlier one that is no wider.
-class NumberRow {
- public:
-  void Add(int value) {
-    // Most leaves leave a row's number as it was.
-    if (size_ > 0 && numbers_[size_ - 1].value == value) return;
-    const int cells = IntegerCells(value);
-    while (size_ > 0 && numbers_[size_ - 1].cells <= cells) --size_;
-    numbers_[size_++] = {value, cells};
-  }
-  int Latest() const { return numbers_[size_ - 1].value; }
+// The whole seconds since the search's start, by the clock now.
+i16 ReadMoveSeconds(float start) {
+  float elapsed = console::Clock() - start;
+  if (elapsed < 0.0F) elapsed += kSecondsPerDay;  // the search ran past midnight
+  return RoundedSeconds(elapsed);
+}
 
-  // The label, then the numbers from the widest to the latest, each one
-  // followed by `suffix` as the panel prints it.
-  void Write(console::Screen& screen, int row, std::string_view label, std::string_view suffix) {
-    screen.Locate(row, kLabelColumn);
-    screen.Print(label);
-    for (int i = 0; i < size_; ++i) {
-      screen.Locate(row, kValueColumn);
-      screen.PrintInteger(numbers_[i].value);
-      screen.Print(suffix);
-    }
-    size_ = 0;
-  }
+// A row holding one number: the label, the number, the suffix.
+void WriteNumber(console::Screen& screen, int row, std::string_view label, int value, std::string_view suffix) {
+  screen.Locate(row, kLabelColumn);
+  screen.Print(label);
+  screen.PrintInteger(value);
+  screen.Print(suffix);
+}
 
- private:
-  struct Number {
-    int value;
-    int cells;
-  };
-  std::array<Number, 12> numbers_{};  // widths 3 to 12, all different
-  int size_ = 0;
-};
-
-// The figures of the leaves since the panel's text was last written.
-struct PendingPanel {
-  NumberRow positions, material, positional, move_time, total_time;
-};
-PendingPanel pending;
-
-// Writes the panel as the latest leaf left it, rows in the order they are
-// printed, so the cursor ends where printing them leaves it.
-void WritePanel(console::Screen& screen) {
-  pending.positions.Write(screen, kPositionsRow, kPositionsLabel, "");
-  const int best_positional = pending.positional.Latest();
-  pending.material.Write(screen, kMaterialRow, kMaterialLabel, "");
-  pending.positional.Write(screen, kPositionalRow, kPositionalLabel, "");
-  screen.Locate(kBarRow, kLabelColumn);
-  screen.Print(kBarLabel);
-  pending.move_time.Write(screen, kMoveTimeRow, kMoveTimeLabel, "s");
-  pending.total_time.Write(screen, kTotalTimeRow, kTotalTimeLabel, "s");
-
-  // One mark per 40 points, rounded like the seconds; the bar stops at the
-  // row's end and the rest of the row is blanked, which removes any longer
-  // earlier bar.
-  const long marks = std::lrint(std::fabs(best_positional / kPointsPerMark));
+// One mark per 40 points, rounded like the seconds; the bar stops at the
+// row's end and the rest of the row is blanked, which removes any longer
+// earlier bar.
+void WriteBar(console::Screen& screen, int positional) {
+  const long marks = std::lrint(std::fabs(positional / kPointsPerMark));
   const int shown = marks < kBarRoom ? static_cast<int>(marks) : kBarRoom;
-  const BarCells& bar = best_positional < 0 ? kMinusBar : kPlusBar;
+  const BarCells& bar = positional < 0 ? kMinusBar : kPlusBar;
   screen.Locate(kBarRow, kBarColumn);
   screen.Print(std::string_view(bar.cells + (kBarRoom - shown), kBarRoom));
 }
 
+// Reads the clock and writes the panel as the latest leaf left it, rows in
+// the order they are printed, so the cursor ends where printing them leaves
+// it.
+void WritePanel(SearchStatistics& s, console::Screen& screen) {
+  s.MoveSeconds = ReadMoveSeconds(s.MoveStartTime);
+  s.positions_written = s.PositionsAnalysed;
+  WriteNumber(screen, kPositionsRow, kPositionsLabel, s.PositionsAnalysed, "");
+  const int positional = s.positional_row.Latest();
+  s.material_row.Write(screen, kMaterialRow, kMaterialLabel);
+  s.positional_row.Write(screen, kPositionalRow, kPositionalLabel);
+  screen.Locate(kBarRow, kLabelColumn);
+  screen.Print(kBarLabel);
+  WriteNumber(screen, kMoveTimeRow, kMoveTimeLabel, s.MoveSeconds, "s");
+  WriteNumber(screen, kTotalTimeRow, kTotalTimeLabel, SaturatedSeconds(s.MoveSeconds + s.TotalSeconds), "s");
+  WriteBar(screen, positional);
+}
+
 }  // namespace
 
-void ShowSearchStatistics() {
-  ++state.PositionsAnalysed;
-  float elapsed = console::Clock() - state.MoveStartTime;
-  if (elapsed < 0.0F) elapsed += kSecondsPerDay;  // the search ran past midnight
-  state.MoveSeconds = RoundedSeconds(elapsed);
+namespace panel_detail {
 
-  pending.positions.Add(state.PositionsAnalysed);
-  pending.material.Add(state.BestMaterial);
-  pending.positional.Add(state.BestPositional);
-  pending.move_time.Add(state.MoveSeconds);
-  pending.total_time.Add(SaturatedSeconds(state.MoveSeconds + state.TotalSeconds));
-  console::TheScreen().Defer(WritePanel);
+void NumberRow::AddNew(int value) {
+  const int cells = IntegerCells(value);
+  while (size_ > 0 && numbers_[size_ - 1].cells <= cells) --size_;
+  numbers_[size_++] = {value, cells};
+}
 
-  console::Idle();
+void NumberRow::Write(console::Screen& screen, int row, std::string_view label) {
+  screen.Locate(row, kLabelColumn);
+  screen.Print(label);
+  for (int i = 0; i < size_; ++i) {
+    screen.Locate(row, kValueColumn);
+    screen.PrintInteger(numbers_[i].value);
+  }
+  size_ = 0;
+}
+
+}  // namespace panel_detail
+
+SearchStatistics StartSearchStatistics(i16 total_seconds) {
+  SearchStatistics statistics;
+  statistics.MoveStartTime = console::Clock();
+  statistics.TotalSeconds = total_seconds;
+  return statistics;
+}
+
+void ShowSearchStatistics(SearchStatistics& statistics) {
+  ++statistics.PositionsAnalysed;
+  statistics.material_row.Add(statistics.BestMaterial);
+  statistics.positional_row.Add(statistics.BestPositional);
+  if (!console::FrameDue()) return;
+  WritePanel(statistics, console::TheScreen());
+  console::ShowFrame();
+}
+
+void EndSearchStatistics(SearchStatistics& statistics) {
+  // A search without leaves shows no panel; one whose last leaf was written
+  // for a frame already shows its final panel.
+  if (statistics.PositionsAnalysed == 0)
+    statistics.MoveSeconds = ReadMoveSeconds(statistics.MoveStartTime);
+  else if (statistics.positions_written != statistics.PositionsAnalysed)
+    WritePanel(statistics, console::TheScreen());
 }
 
 }  // namespace chess

@@ -1,22 +1,44 @@
 // White's search: every legal White move is a candidate, scored by the worst
-// case over Black's replies; the statistics panel runs at every leaf.
+// case over Black's replies; the statistics panel follows every leaf.
 #pragma once
 
+#include "eval/panel.h"
+#include "game/move_table.h"
 #include "game/state.h"
+#include "movegen/castling.h"
 
 namespace chess {
 
-// Fills the candidate table with every legal White move on GameBoard, each
-// with its score pair; sets CandCount and PositionsAnalysed to 0 first.
-void SearchWhiteMoves();
-// Appends `move`, whose position is on `ply1`, to the candidate table with its
-// score pair.
-void RecordCandidate(const TriedMove& move, const Board& ply1);
+// One row of the candidate table: a legal White move as the pass found it
+// (how to play it, its MoveCode included) and its worst-case score pair.
+struct Candidate {
+  TriedMove CandMove;
+  i16 CandMaterial = 0;
+  i16 CandPositional = 0;
+};
+// White's legal moves of this turn in the pass's order; none when White has
+// no legal move.
+using CandidateTable = MoveTable<Candidate>;
+
+// What White's search returns: the candidate table and the panel's figures,
+// the search's seconds among them.
+struct WhiteSearch {
+  CandidateTable candidates;
+  SearchStatistics statistics;
+};
+
+// Every legal White move on GameBoard with its score pair; reads the clock
+// at the start and the end and shows the panel.
+WhiteSearch SearchWhiteMoves(const GameState& game);
+// Appends `move`, whose position is `ply1`, to the search's table with its
+// score pair; `black` is Black's castling rights on the game's board.
+void RecordCandidate(WhiteSearch& search, const TriedMove& move, const Board& ply1, CastlingRights black);
 // The candidate's worst case over Black's replies: the lowest leaf pair, the
 // mate pair when Black has no reply and is in check, the draw pair when
 // Black has none and is not, or when neither side can mate. `code` is the
-// candidate's move code.
-ScorePair ScoreCandidate(const Board& ply1, MoveCode code);
+// candidate's move code, `black` Black's rights before it; every leaf goes
+// to the panel's figures.
+ScorePair ScoreCandidate(const Board& ply1, MoveCode code, CastlingRights black, SearchStatistics& statistics);
 // Whether neither side on `ply1` has mating material: the draw pair.
 bool TestCandidateMaterial(const Board& ply1);
 

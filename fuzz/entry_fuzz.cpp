@@ -25,7 +25,6 @@ namespace {
 using chess::Board;
 using chess::GameState;
 using chess::i16;
-using chess::state;
 namespace testing = chess::testing;
 
 // Black to move in every position. The quiet-move counter is set to a value
@@ -74,14 +73,15 @@ const std::vector<Fixture>& Fixtures() {
   static const std::vector<Fixture> fixtures = [] {
     std::vector<Fixture> all;
     for (const char* fen : kPositions) {
-      FUZZ_CHECK(testing::LoadFen(fen));
-      state.QuietMoves = kQuietMovesBefore;
       Fixture f;
-      f.start = std::make_unique<GameState>(state);
-      f.reference = testing::ReferenceOfGame(false, state.GameRecord[state.MoveNumber].White);
+      f.start = std::make_unique<GameState>();
+      GameState& game = *f.start;
+      FUZZ_CHECK(testing::LoadFen(fen, game));
+      game.QuietMoves = kQuietMovesBefore;
+      f.reference = testing::ReferenceOfGame(game, false, game.GameRecord[game.MoveNumber].White);
       f.legal = testing::ReferenceLegalMoves(f.reference);
       // A position with White to move would not be one the game can reach.
-      FUZZ_CHECK(!testing::ReferenceKingAttacked(state.GameBoard, true));
+      FUZZ_CHECK(!testing::ReferenceKingAttacked(game.GameBoard, true));
       all.push_back(std::move(f));
     }
     return all;
@@ -108,9 +108,9 @@ bool LineNamesMove(const std::string& line, int code) {
 
 // A line that was played names a legal move, and the board and the quiet
 // count changed as that move says.
-void CheckPlayed(const Fixture& fixture, const std::string& line, const chess::TriedMove& move,
-                 chess::MoveCode code, const Board& board_before) {
-  const Board& board = state.GameBoard;
+void CheckPlayed(const Fixture& fixture, const GameState& game, const std::string& line,
+                 const chess::TriedMove& move, chess::MoveCode code, const Board& board_before) {
+  const Board& board = game.GameBoard;
   FUZZ_CHECK(move.code == code);
   FUZZ_CHECK(fixture.legal.count(code) == 1);
   FUZZ_CHECK(LineNamesMove(line, code));
@@ -119,15 +119,15 @@ void CheckPlayed(const Fixture& fixture, const std::string& line, const chess::T
   // A pawn's step straight ahead restarts the quiet count; nothing else does here.
   const chess::MoveSquares m = chess::DecodeMoveCode(code);
   const bool pawn_step = board_before[m.from_file][m.from_rank] == "pn" && m.from_file == m.to_file;
-  FUZZ_CHECK(state.QuietMoves == (pawn_step ? 0 : kQuietMovesBefore));
+  FUZZ_CHECK(game.QuietMoves == (pawn_step ? 0 : kQuietMovesBefore));
 }
 
 // Not found: only a code that is no legal move (code 1 included) is not
 // found, and it changes nothing.
-void CheckRefused(const Fixture& fixture, chess::MoveCode code, const Board& board_before) {
+void CheckRefused(const Fixture& fixture, const GameState& game, chess::MoveCode code, const Board& board_before) {
   FUZZ_CHECK(fixture.legal.count(code) == 0);
-  FUZZ_CHECK(state.GameBoard == board_before);
-  FUZZ_CHECK(state.QuietMoves == kQuietMovesBefore);
+  FUZZ_CHECK(game.GameBoard == board_before);
+  FUZZ_CHECK(game.QuietMoves == kQuietMovesBefore);
 }
 
 }  // namespace
@@ -136,37 +136,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::vector<Fixture>& fixtures = Fixtures();
   const Fixture& fixture = fixtures[data[0] % fixtures.size()];
-  state = *fixture.start;
+  // The game as it is at Black's prompt.
+  GameState game = *fixture.start;
   const std::string line(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  chess::UpdateBlackCastling();
-  FUZZ_CHECK(state.BlackCastleA == fixture.reference.black_a);
-  FUZZ_CHECK(state.BlackCastleH == fixture.reference.black_h);
-  const Board board_before = state.GameBoard;
-  const i16 pieces_before = state.PieceCount;
-  const bool flags_before[4] = {state.WhiteCastleA, state.WhiteCastleH, state.BlackCastleA, state.BlackCastleH};
+  chess::UpdateBlackCastling(game);
+  FUZZ_CHECK(game.BlackCastleA == fixture.reference.black_a);
+  FUZZ_CHECK(game.BlackCastleH == fixture.reference.black_h);
+  const Board board_before = game.GameBoard;
+  const i16 pieces_before = game.PieceCount;
+  const bool flags_before[4] = {game.WhiteCastleA, game.WhiteCastleH, game.BlackCastleA, game.BlackCastleH};
 
   // The entry's steps for one line: the probe's table, the line's code, the
   // move of that code played from the table if there is one.
-  chess::GenerateBlackMoves();
+  const chess::BlackMoveTable moves = chess::GenerateBlackMoves(game);
   // The table holds every legal move (an en passant capture once for every
   // own pawn the pass meets) and nothing else.
   std::set<int> found;
-  for (int k = 0; k < state.BlackMoveCount; ++k) found.insert(state.BlackMoves[static_cast<std::size_t>(k)].code);
+  for (const chess::TriedMove& legal : moves.Rows()) found.insert(legal.code);
   FUZZ_CHECK(found == fixture.legal);
   const chess::MoveCode code = chess::DecodeEntryText(line);
-  const chess::TriedMove* move = chess::FindBlackMove(code);
-  if (move != nullptr) chess::PlayBlackMove(*move);
+  const chess::TriedMove* move = chess::FindBlackMove(moves, code);
+  if (move != nullptr) chess::PlayBlackMove(game, *move);
 
-  const Board& board = state.GameBoard;
+  const Board& board = game.GameBoard;
   FUZZ_CHECK(testing::Count(board, "rb") == 1 && testing::Count(board, "rn") == 1);
-  FUZZ_CHECK(state.PieceCount == pieces_before);
-  FUZZ_CHECK(state.WhiteCastleA == flags_before[0] && state.WhiteCastleH == flags_before[1]);
-  FUZZ_CHECK(state.BlackCastleA == flags_before[2] && state.BlackCastleH == flags_before[3]);
+  FUZZ_CHECK(game.PieceCount == pieces_before);
+  FUZZ_CHECK(game.WhiteCastleA == flags_before[0] && game.WhiteCastleH == flags_before[1]);
+  FUZZ_CHECK(game.BlackCastleA == flags_before[2] && game.BlackCastleH == flags_before[3]);
 
   if (move != nullptr)
-    CheckPlayed(fixture, line, *move, code, board_before);
+    CheckPlayed(fixture, game, line, *move, code, board_before);
   else
-    CheckRefused(fixture, code, board_before);
+    CheckRefused(fixture, game, code, board_before);
   return 0;
 }

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "eval/search.h"
 #include "game/entry.h"
 #include "game/screen.h"
-#include "game/state.h"
 #include "movegen/castling.h"
 #include "movegen/generators.h"
 #include "safety/king_safety.h"
@@ -20,9 +18,9 @@ constexpr MoveCode kFirstWhiteMove = MakeMoveCode(7, 1, 6, 3);  // g1 to f3
 constexpr ScorePair kSelectionStart = Negated(kMinimumStart);
 
 // The row of the candidate table holding `code`, or 0.
-int CandidateRow(MoveCode code) {
-  for (int k = 1; k <= state.CandCount; ++k)
-    if (state.CandMove[static_cast<std::size_t>(k)] == code) return k;
+int CandidateRow(const CandidateTable& candidates, MoveCode code) {
+  for (int k = 1; k <= candidates.Count(); ++k)
+    if (candidates.RowAt(k).CandMove.code == code) return k;
   return 0;
 }
 
@@ -34,55 +32,54 @@ GameResult Shown(GameResult result) {
 
 // White's turn: the search, the check row, the end rules, the choice and the
 // move played from the table.
-GameResult PlayWhiteTurn() {
-  state.CandMove.fill(0);
-  state.CandMaterial.fill(0);
-  state.CandPositional.fill(0);
-  ++state.MoveNumber;
-  ++state.QuietMoves;
-  PrepareWhiteSearch();
-  SearchWhiteMoves();
-  state.InCheck = TestWhiteKingPly1(state.GameBoard);
-  if (state.InCheck) ShowCheckNotice();
-  if (GameResult end = Shown(TestWhiteEndOfGame())) return end;
-  int row = SelectWhiteMove();
+GameResult PlayWhiteTurn(GameState& game) {
+  ++game.MoveNumber;
+  ++game.QuietMoves;
+  PrepareWhiteSearch(game);
+  const WhiteSearch search = SearchWhiteMoves(game);
+  game.TotalSeconds = static_cast<i16>(std::min(32767, game.TotalSeconds + search.statistics.MoveSeconds));
+  game.InCheck = TestWhiteKingPly1(game.GameBoard);
+  if (game.InCheck) ShowCheckNotice();
+  const CandidateTable& candidates = search.candidates;
+  if (GameResult end = Shown(TestWhiteEndOfGame(game, candidates.Count() > 0))) return end;
+  int row = SelectWhiteMove(candidates);
   // Move 1 is searched like any other, so the panel shows that search and
   // the end tests read its table; only the choice gives way to the fixed
   // opening move.
-  if (state.MoveNumber == 1) row = CandidateRow(kFirstWhiteMove);
-  state.GameRecord[state.MoveNumber].White = row > 0 ? state.CandMove[static_cast<std::size_t>(row)] : MoveCode{0};
-  if (row > 0) PlayWhiteMove(state.CandTriedMove[static_cast<std::size_t>(row)]);
+  if (game.MoveNumber == 1) row = CandidateRow(candidates, kFirstWhiteMove);
+  game.GameRecord[game.MoveNumber].White = row > 0 ? candidates.RowAt(row).CandMove.code : MoveCode{0};
+  if (row > 0) PlayWhiteMove(game, candidates.RowAt(row).CandMove);
   return std::nullopt;
 }
 
 // Black's turn: the board, White's move, the probe, the check row, the end
 // rules and the entry.
-GameResult PlayBlackTurn() {
-  DrawScreen();
+GameResult PlayBlackTurn(GameState& game, std::string& entry_text) {
+  DrawScreen(game.GameBoard);
   console::Locate(kMoveLineRow, 1);
-  ShowWhiteMove();
-  UpdateBlackCastling();
-  GenerateBlackMoves();
-  state.InCheck = TestBlackKingPly1(state.GameBoard);
-  if (state.InCheck) ShowCheckNotice();
-  if (GameResult end = Shown(TestBlackEndOfGame())) return end;
-  EnterBlackMove();
+  ShowWhiteMove(game);
+  UpdateBlackCastling(game);
+  const BlackMoveTable moves = GenerateBlackMoves(game);
+  game.InCheck = TestBlackKingPly1(game.GameBoard);
+  if (game.InCheck) ShowCheckNotice();
+  if (GameResult end = Shown(TestBlackEndOfGame(game, moves.Count() > 0))) return end;
+  EnterBlackMove(game, moves, entry_text);
   return std::nullopt;
 }
 
 }  // namespace
 
-void SetUpGame() {
-  SetUpGameBoard();
-  state.PieceCount = 32;
+void SetUpGame(GameState& game) {
+  SetUpGameBoard(game.GameBoard);
+  game.PieceCount = 32;
 }
 
-int SelectWhiteMove() {
+int SelectWhiteMove(const CandidateTable& candidates) {
   ScorePair best = kSelectionStart;
   int chosen = 0;
-  for (int k = 1; k <= state.CandCount; ++k) {
-    const auto row = static_cast<std::size_t>(k);
-    const ScorePair pair{state.CandMaterial[row], state.CandPositional[row]};
+  for (int k = 1; k <= candidates.Count(); ++k) {
+    const Candidate& row = candidates.RowAt(k);
+    const ScorePair pair{row.CandMaterial, row.CandPositional};
     if (Below(best, pair)) {
       best = pair;
       chosen = k;
@@ -90,29 +87,30 @@ int SelectWhiteMove() {
   }
   // No candidate can score below the start pair, so this only guards against
   // a table whose every row ties it: White then plays its first legal move.
-  if (chosen == 0 && state.CandCount > 0) chosen = 1;
+  if (chosen == 0 && candidates.Count() > 0) chosen = 1;
   return chosen;
 }
 
-void PrepareWhiteSearch() {
-  DrawScreen();
+void PrepareWhiteSearch(GameState& game) {
+  DrawScreen(game.GameBoard);
   console::Locate(kMoveLineRow, 1);
-  if (state.MoveNumber > 1) ShowPreviousMovePair();
-  UpdateWhiteCastling();
-  state.MoveStartTime = console::Clock();
-  state.TotalSeconds = static_cast<i16>(std::min(32767, state.TotalSeconds + state.MoveSeconds));
+  if (game.MoveNumber > 1) ShowPreviousMovePair(game);
+  UpdateWhiteCastling(game);
 }
 
-GameResult RunCycle() {
-  if (GameResult end = PlayWhiteTurn()) return end;
-  return PlayBlackTurn();
+GameResult RunCycle(GameState& game, std::string& entry_text) {
+  if (GameResult end = PlayWhiteTurn(game)) return end;
+  return PlayBlackTurn(game, entry_text);
 }
 
-console::ProgramExit ContinueGame() {
+console::ProgramExit ContinueGame(GameState& game) {
+  // The entry's line buffer, kept from turn to turn so that its room is
+  // reused rather than allocated again.
+  std::string entry_text;
   // Input that ends, output that goes away and termination signals still
   // end the game from wherever they are noticed, by the exception.
   try {
-    while (!RunCycle()) {
+    while (!RunCycle(game, entry_text)) {
     }
     return {console::kExitGameOver, ""};
   } catch (const console::ProgramExit& exit) {
@@ -121,8 +119,9 @@ console::ProgramExit ContinueGame() {
 }
 
 console::ProgramExit RunGame() {
-  SetUpGame();
-  return ContinueGame();
+  GameState game;
+  SetUpGame(game);
+  return ContinueGame(game);
 }
 
 }  // namespace chess

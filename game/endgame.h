@@ -20,16 +20,16 @@ inline constexpr const char* kRepetitionMessage = "1/2 - 1/2. DRAW. 3 MOVE REPET
 // A result line, or nothing while the game goes on.
 using GameResult = std::optional<std::string_view>;
 
-// Before White's move: mate or stalemate (reads CandMove(1) and InCheck),
-// then the draw rules and the repetition test.
-GameResult TestWhiteEndOfGame();
-// Before Black's move: mate or stalemate (reads BlackMoveCount and InCheck),
-// then the draw rules and the repetition test.
-GameResult TestBlackEndOfGame();
+// Before White's move: mate or stalemate (when White has no legal move, by
+// InCheck), then the draw rules and the repetition test.
+GameResult TestWhiteEndOfGame(GameState& game, bool white_can_move);
+// Before Black's move: mate or stalemate (when Black has no legal move, by
+// InCheck), then the draw rules and the repetition test.
+GameResult TestBlackEndOfGame(GameState& game, bool black_can_move);
 // Insufficient material and the fifty-move rule on GameBoard; updates
 // PieceCount and QuietMoves.
-GameResult TestDrawRules();
-GameResult TestRepetitionBeforeWhite();
-GameResult TestRepetitionBeforeBlack();
+GameResult TestDrawRules(GameState& game);
+GameResult TestRepetitionBeforeWhite(const GameState& game);
+GameResult TestRepetitionBeforeBlack(const GameState& game);
 
 }  // namespace chess

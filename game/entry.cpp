@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "game/screen.h"
-#include "game/state.h"
 #include "movegen/generators.h"
 
 namespace chess {
@@ -23,10 +22,6 @@ int RankNumber(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 0; }
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 
-// The line buffer of the entry, kept from line to line so that its room is
-// reused rather than allocated again.
-std::string entry_text;
-
 }  // namespace
 
 MoveCode DecodeEntryText(std::string_view line) {
@@ -40,14 +35,14 @@ MoveCode DecodeEntryText(std::string_view line) {
   return MakeMoveCode(from_file, from_rank, to_file, to_rank);
 }
 
-void EnterBlackMove() {
+void EnterBlackMove(GameState& game, const BlackMoveTable& moves, std::string& entry_text) {
   for (;;) {
     console::Locate(kPromptRow, 1);
     console::InputLine(kBlackPrompt, entry_text);
     const MoveCode code = DecodeEntryText(entry_text);
-    state.GameRecord[state.MoveNumber].Black = code;
-    if (const TriedMove* move = FindBlackMove(code)) {
-      PlayBlackMove(*move);
+    game.GameRecord[game.MoveNumber].Black = code;
+    if (const TriedMove* move = FindBlackMove(moves, code)) {
+      PlayBlackMove(game, *move);
       return;
     }
   }

@@ -22,7 +22,7 @@ void PrintFileLetter(int file) {
 
 }  // namespace
 
-void DrawScreen() {
+void DrawScreen(const Board& board) {
   ClearScreen();
   for (int r = 8; r >= 1; --r) {
     Locate(10 - r, 10);
@@ -38,7 +38,7 @@ void DrawScreen() {
   }
   for (int rank = 1; rank <= 8; ++rank)
     for (int file = 1; file <= 8; ++file) {
-      const PieceCode code = state.GameBoard[file][rank];
+      const PieceCode code = board[file][rank];
       if (code.IsEmpty()) continue;
       Locate(10 - rank, file + 2);
       // Each letter is printed in its colour between two returns to the
@@ -59,19 +59,19 @@ void DrawScreen() {
   Beep();
 }
 
-void ShowPreviousMovePair() {
-  const MovePair& pair = state.GameRecord[state.MoveNumber - 1];
-  PrintInteger(state.MoveNumber - 1);
+void ShowPreviousMovePair(const GameState& game) {
+  const MovePair& pair = game.GameRecord[game.MoveNumber - 1];
+  PrintInteger(game.MoveNumber - 1);
   Print(".");
   Print(MoveCodeText(pair.White));
   NextZone();
   PrintLine(MoveCodeText(pair.Black));
 }
 
-void ShowWhiteMove() {
-  PrintInteger(state.MoveNumber);
+void ShowWhiteMove(const GameState& game) {
+  PrintInteger(game.MoveNumber);
   Print(".");
-  PrintLine(MoveCodeText(state.GameRecord[state.MoveNumber].White));
+  PrintLine(MoveCodeText(game.GameRecord[game.MoveNumber].White));
 }
 
 void ShowCheckNotice() {

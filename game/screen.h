@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "eval/panel.h"
+#include "game/state.h"
 
 namespace chess {
 
@@ -25,14 +26,14 @@ static_assert(kLabelColumn + kTitleLine.size() - 1 <= console::kColumns &&
                   kLabelColumn + kNoticeLine.size() - 1 <= console::kColumns,
               "the heading lines fit on their rows");
 
-// Clears the screen and draws GameBoard with its coordinates, the title and
-// the notice line; beeps once. Reads GameBoard.
-void DrawScreen();
+// Clears the screen and draws `board` (the game's board) with its
+// coordinates, the title and the notice line; beeps once.
+void DrawScreen(const Board& board);
 // At the cursor: number MoveNumber - 1, ".", White's move, next print zone,
 // Black's move, line end (the line shown during White's search).
-void ShowPreviousMovePair();
+void ShowPreviousMovePair(const GameState& game);
 // At the cursor: number MoveNumber, ".", White's move of that number, line end.
-void ShowWhiteMove();
+void ShowWhiteMove(const GameState& game);
 // Row 17: "CHECK!" and a beep.
 void ShowCheckNotice();
 // Row 18: the result message and a line end.

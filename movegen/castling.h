@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/board.h"
+#include "game/state.h"
 
 namespace chess {
 
@@ -38,10 +39,10 @@ constexpr CastlingRights RightsKept(const Board& board, CastlingRights before) {
           before.h_side && king_home && board[kCastlingH.rook_home][Own::kBackRank] == Own::kRook};
 }
 
-void UpdateWhiteCastling();  // WhiteCastleA/H from GameBoard
-void UpdateBlackCastling();  // BlackCastleA/H from GameBoard
-// Black's rights on `ply1`, a position of White's search: BlackCastleA/H
-// less what the board shows lost.
-CastlingRights UpdatePly1BlackCastling(const Board& ply1);
+void UpdateWhiteCastling(GameState& game);  // WhiteCastleA/H from GameBoard
+void UpdateBlackCastling(GameState& game);  // BlackCastleA/H from GameBoard
+// Black's rights on `ply1`, a position of White's search: `black`, Black's
+// rights on the game's board, less what `ply1` shows lost.
+CastlingRights UpdatePly1BlackCastling(const Board& ply1, CastlingRights black);
 
 }  // namespace chess

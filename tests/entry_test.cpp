@@ -38,26 +38,31 @@ INSTANTIATE_TEST_SUITE_P(
 class Entering : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(testing::LoadFen(kAfterG1F3));
-    state.GameRecord[1].White = 7163;
+    ASSERT_TRUE(testing::LoadFen(kAfterG1F3, game_));
+    game_.GameRecord[1].White = 7163;
     console::UseBackend(backend_);
-    UpdateBlackCastling();
-    GenerateBlackMoves();  // the probe, which the entry looks each line up in
+    UpdateBlackCastling(game_);
+    moves_ = GenerateBlackMoves(game_);  // the probe, which the entry looks each line up in
   }
+  void Enter() { EnterBlackMove(game_, moves_, line_); }
+
   testing::ScriptedBackend backend_;
+  GameState game_;
+  BlackMoveTable moves_;
+  std::string line_;
 };
 
 TEST_F(Entering, RefusedLinesAskAgainAndChangeNothing) {
   backend_.QueueLines({"e7-e5", "x2y4", "e7", "", "1", "e2e4", "e7e6e4", "E7E5"});
-  const Board before = state.GameBoard;
-  EnterBlackMove();
+  const Board before = game_.GameBoard;
+  Enter();
   EXPECT_EQ(backend_.Reads(), 8);
-  EXPECT_EQ(state.GameRecord[1].Black, 5755);
+  EXPECT_EQ(game_.GameRecord[1].Black, 5755);
   Board expected = before;
   expected[5][7] = "";
   expected[5][5] = "pn";
-  EXPECT_EQ(state.GameBoard, expected);
-  EXPECT_EQ(state.QuietMoves, 0);
+  EXPECT_EQ(game_.GameBoard, expected);
+  EXPECT_EQ(game_.QuietMoves, 0);
   // The prompt is written over the earlier one on row 19.
   const auto& screen = console::TheScreen();
   EXPECT_EQ(screen.Text(19, 1, 36), "Black's Move (coordinate notation)? ");
@@ -66,33 +71,34 @@ TEST_F(Entering, RefusedLinesAskAgainAndChangeNothing) {
 
 TEST_F(Entering, RefusedEntryLeavesTheGameAsItWas) {
   backend_.QueueLines({"e7e4", "e8g8"});
-  state.QuietMoves = 4;
-  const GameState before = state;
-  EXPECT_THROW(EnterBlackMove(), console::ProgramExit);  // input runs out after two refusals
-  EXPECT_EQ(state.GameBoard, before.GameBoard);
-  EXPECT_EQ(state.QuietMoves, 4);
-  EXPECT_EQ(state.BlackCastleA, before.BlackCastleA);
-  EXPECT_EQ(state.BlackCastleH, before.BlackCastleH);
-  EXPECT_EQ(state.GameRecord[1].White, 7163);
-  EXPECT_EQ(state.GameRecord[1].Black, 5878);  // the last attempt's code
+  game_.QuietMoves = 4;
+  const GameState before = game_;
+  EXPECT_THROW(Enter(), console::ProgramExit);  // input runs out after two refusals
+  EXPECT_EQ(game_.GameBoard, before.GameBoard);
+  EXPECT_EQ(game_.QuietMoves, 4);
+  EXPECT_EQ(game_.BlackCastleA, before.BlackCastleA);
+  EXPECT_EQ(game_.BlackCastleH, before.BlackCastleH);
+  EXPECT_EQ(game_.GameRecord[1].White, 7163);
+  EXPECT_EQ(game_.GameRecord[1].Black, 5878);  // the last attempt's code
 }
 
 TEST(EnteringPromotion, TheLastCharacterIsTheRankSoOnlyFourCharactersPromote) {
   // a2a1q reads its "q" as the to-rank (code 1210) and is refused; a2a1 makes a queen.
-  ASSERT_TRUE(testing::LoadFen("4k3/8/8/8/8/8/p7/4K3 b - - 0 1"));
+  GameState game = testing::GameFromFen("4k3/8/8/8/8/8/p7/4K3 b - - 0 1");
   testing::ScriptedBackend backend;
   console::UseBackend(backend);
-  GenerateBlackMoves();
+  const BlackMoveTable moves = GenerateBlackMoves(game);
   backend.QueueLines({"a2a1q", "a2a1"});
-  EnterBlackMove();
+  std::string line;
+  EnterBlackMove(game, moves, line);
   EXPECT_EQ(backend.Reads(), 2);
-  EXPECT_EQ(testing::At(state.GameBoard, "a1"), "dn");
-  EXPECT_EQ(testing::At(state.GameBoard, "a2"), "");
+  EXPECT_EQ(testing::At(game.GameBoard, "a1"), "dn");
+  EXPECT_EQ(testing::At(game.GameBoard, "a2"), "");
 }
 
 TEST_F(Entering, EndOfInputEndsTheProgram) {
   try {
-    EnterBlackMove();
+    Enter();
     FAIL() << "no exit";
   } catch (const console::ProgramExit& exit) {
     EXPECT_EQ(exit.status, console::kExitEndOfInput);

@@ -51,10 +51,7 @@ NamedSquare FindOnBoard(const Board& board, PieceCode code) {
   return {0, 0};
 }
 
-Board BoardOf(std::string_view placement) {
-  EXPECT_TRUE(testing::LoadFen(placement)) << placement;
-  return state.GameBoard;
-}
+Board BoardOf(std::string_view placement) { return testing::GameFromFen(placement).GameBoard; }
 
 // A score pair as the tests compare and print it.
 struct Pair {
@@ -68,11 +65,7 @@ std::ostream& operator<<(std::ostream& out, Pair pair) {
 
 class LeafTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state = GameState{};
-    console::UseBackend(backend_);
-  }
-  void TearDown() override { state = GameState{}; }
+  void SetUp() override { console::UseBackend(backend_); }
 
   // The pair of a position, by the fast scan; the plain rule must agree.
   static ScorePair Evaluate(std::string_view fen) {
@@ -125,7 +118,6 @@ TEST(PlainLeafRuleTest, FindsBothKings) {
   EXPECT_EQ(rule.BlackKingFile, 2);
   EXPECT_EQ(rule.BlackKingRank, 6);
   EXPECT_EQ(P(pair), (Pair{rule.LeafMaterial, rule.LeafPositional}));
-  state = GameState{};
 }
 
 TEST_F(LeafTest, InitialPositionIsBalanced) { EXPECT_EQ(P(Evaluate(kInitial)), (Pair{0, 0})); }
@@ -196,8 +188,9 @@ class TargetRulesTest : public LeafTest, public ::testing::WithParamInterface<Ta
 TEST_P(TargetRulesTest, ScoresExactlyTheListedTargets) {
   const TargetCase& c = GetParam();
   const ScorePair pair = Evaluate(c.fen);
-  const NamedSquare white_king = FindOnBoard(state.GameBoard, "rb");
-  const NamedSquare black_king = FindOnBoard(state.GameBoard, "rn");
+  const Board board = BoardOf(c.fen);
+  const NamedSquare white_king = FindOnBoard(board, "rb");
+  const NamedSquare black_king = FindOnBoard(board, "rn");
   const int expected = SumCloseness(black_king, c.white) +
                        SumCloseness({black_king.file, 8}, c.white_pawns) -
                        SumCloseness(white_king, c.black) -

@@ -12,7 +12,6 @@
 #include "console/console.h"
 #include "tests/support/scripted.h"
 #include "game/cycle.h"
-#include "game/state.h"
 
 namespace chess::console {
 namespace {
@@ -58,7 +57,6 @@ struct Played {
 // A game from the set-up: two of Black's moves, then the input ends. Every
 // leaf of White's searches takes `leaf_ns` of the frames' time.
 Played PlayWithLeafTime(std::int64_t leaf_ns) {
-  state = GameState{};
   testing::ScriptedBackend script;
   script.QueueLines({"e7e5", "d7d6"});
   script.SetIdleTime(leaf_ns);

@@ -25,6 +25,8 @@ class BlackPlayer : public testing::PlayerBackend {
       : script_(std::move(script)), cap_(cap) {}
 
   int moves() const { return moves_; }
+  // The game whose Black this player is.
+  void Watch(const GameState& game) { game_ = &game; }
 
   virtual void OnPrompt() {}
 
@@ -36,7 +38,7 @@ class BlackPlayer : public testing::PlayerBackend {
     if (!script_.empty()) {
       line = script_[next_++ % script_.size()];
     } else {
-      const std::vector<int> codes = testing::GeneratedBlackMoves();
+      const std::vector<int> codes = testing::GeneratedBlackMoves(*game_);
       line = codes.empty() ? "" : testing::MoveText(codes.front());
     }
     return true;
@@ -47,6 +49,7 @@ class BlackPlayer : public testing::PlayerBackend {
   std::size_t next_ = 0;
   int cap_;
   int moves_ = 0;
+  const GameState* game_ = nullptr;
 };
 
 struct Ending {
@@ -60,17 +63,23 @@ std::string Trimmed(std::string row) {
   return row;
 }
 
-// Plays from a position, White to move, with the first cycle numbered
-// `first_move` (never 1, which would force g1-f3).
-Ending PlayFrom(const char* fen, console::Backend& black, int first_move = 2) {
-  EXPECT_TRUE(testing::LoadFen(fen));
-  state.MoveNumber = static_cast<i16>(first_move - 1);
+// Plays `game` to its end; Black is `black`.
+Ending Play(GameState& game, BlackPlayer& black) {
+  black.Watch(game);
   console::UseBackend(black);
   Ending ending;
-  ending.exit = ContinueGame();
+  ending.exit = ContinueGame(game);
   ending.check_row = Trimmed(console::TheScreen().RowText(kCheckRow));
   ending.result_row = Trimmed(console::TheScreen().RowText(kResultRow));
   return ending;
+}
+
+// Plays `game` from a position, White to move, with the first cycle numbered
+// `first_move` (never 1, which would force g1-f3).
+Ending PlayFrom(GameState& game, const char* fen, BlackPlayer& black, int first_move = 2) {
+  game = testing::GameFromFen(fen);
+  game.MoveNumber = static_cast<i16>(first_move - 1);
+  return Play(game, black);
 }
 
 struct ResultCase {
@@ -87,11 +96,12 @@ class ResultLines : public ::testing::TestWithParam<ResultCase> {};
 TEST_P(ResultLines, ReachedThroughTheCycle) {
   const ResultCase& c = GetParam();
   BlackPlayer black(c.black);
-  const Ending ending = PlayFrom(c.fen, black);
+  GameState game;
+  const Ending ending = PlayFrom(game, c.fen, black);
   EXPECT_EQ(ending.exit.status, 0);
   EXPECT_EQ(ending.result_row, c.result);
   EXPECT_EQ(ending.check_row, c.check ? "CHECK!" : "");
-  EXPECT_EQ(state.MoveNumber, c.last_move);
+  EXPECT_EQ(game.MoveNumber, c.last_move);
   // The program ends right after the result line; the prompt is never written.
   EXPECT_EQ(Trimmed(console::TheScreen().RowText(kPromptRow)), "");
 }
@@ -116,59 +126,60 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EndOfGame, BlackStalematedAfterWhitesOnlyGoodMove) {
   BlackPlayer black;
-  PlayFrom("8/8/8/8/8/8/4K2p/7k w - - 0 1", black);
-  EXPECT_EQ(state.GameRecord[2].White, 5262);  // Ke2-f2
+  GameState game;
+  PlayFrom(game, "8/8/8/8/8/8/4K2p/7k w - - 0 1", black);
+  EXPECT_EQ(game.GameRecord[2].White, 5262);  // Ke2-f2
   EXPECT_EQ(black.moves(), 0);
 }
 
 TEST(EndOfGame, RepetitionOnlyBeforeBlacksMove) {
   BlackPlayer black({"a8b8", "b8a8"});
-  PlayFrom("r7/1k6/8/8/8/8/8/7K w - - 0 1", black);
+  GameState game;
+  PlayFrom(game, "r7/1k6/8/8/8/8/8/7K w - - 0 1", black);
   // White's move 7 was chosen and played: the test before White's move 7 did not apply.
-  EXPECT_NE(state.GameRecord[7].White, 0);
-  EXPECT_EQ(state.GameRecord[7].White, state.GameRecord[5].White);
+  EXPECT_NE(game.GameRecord[7].White, 0);
+  EXPECT_EQ(game.GameRecord[7].White, game.GameRecord[5].White);
   EXPECT_EQ(black.moves(), 5);
 }
 
 TEST(FiftyMoves, CaptureByWhiteIsCountedFromItsMove) {
   // White's king takes the knight on g2 at move 2; the draw comes before White's move 52.
   BlackPlayer black(kRookWalk);
-  const Ending ending = PlayFrom("r7/1k6/8/8/8/8/6n1/7K w - - 0 1", black);
-  EXPECT_EQ(state.GameRecord[2].White, 8172);
+  GameState game;
+  const Ending ending = PlayFrom(game, "r7/1k6/8/8/8/8/6n1/7K w - - 0 1", black);
+  EXPECT_EQ(game.GameRecord[2].White, 8172);
   EXPECT_EQ(ending.result_row, kFiftyMovesMessage);
-  EXPECT_EQ(state.MoveNumber, 52);
-  EXPECT_EQ(state.GameRecord[52].White, 0);
-  EXPECT_EQ(state.PieceCount, 3);
+  EXPECT_EQ(game.MoveNumber, 52);
+  EXPECT_EQ(game.GameRecord[52].White, 0);
+  EXPECT_EQ(game.PieceCount, 3);
 }
 
 TEST(FiftyMoves, CaptureByBlackIsCountedFromTheNextCycle) {
   // As after a capture by Black at move 1: the board holds one piece fewer than
   // the last count, and QuietMoves holds an older count.
   BlackPlayer black(kRookWalk);
-  ASSERT_TRUE(testing::LoadFen("r7/1k6/8/8/8/8/8/7K w - - 0 1"));
-  state.PieceCount = 4;
-  state.QuietMoves = 30;
-  state.MoveNumber = 1;
-  console::UseBackend(black);
-  ContinueGame();
-  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), kFiftyMovesMessage);
-  EXPECT_EQ(state.MoveNumber, 1 + 51);
-  EXPECT_EQ(state.GameRecord[52].White, 0);
+  GameState game = testing::GameFromFen("r7/1k6/8/8/8/8/8/7K w - - 0 1");
+  game.PieceCount = 4;
+  game.QuietMoves = 30;
+  game.MoveNumber = 1;
+  const Ending ending = Play(game, black);
+  EXPECT_EQ(ending.result_row, kFiftyMovesMessage);
+  EXPECT_EQ(game.MoveNumber, 1 + 51);
+  EXPECT_EQ(game.GameRecord[52].White, 0);
 }
 
 TEST(FiftyMoves, PawnStepResetsTheCount) {
   // 48 quiet moves so far: without Black's pawn step at move 2 the draw would come
   // before White's move 3.
   BlackPlayer black({"h7h6", "a8b8", "b8c8", "c8a8"}, 3);
-  ASSERT_TRUE(testing::LoadFen("r7/1k5p/8/8/8/8/8/7K w - - 0 1"));
-  state.QuietMoves = 48;
-  state.MoveNumber = 1;
-  console::UseBackend(black);
-  const console::ProgramExit exit = ContinueGame();
-  EXPECT_EQ(exit.status, console::kExitEndOfInput);
-  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), "");
-  EXPECT_EQ(state.MoveNumber, 5);
-  EXPECT_EQ(state.QuietMoves, 3);
+  GameState game = testing::GameFromFen("r7/1k5p/8/8/8/8/8/7K w - - 0 1");
+  game.QuietMoves = 48;
+  game.MoveNumber = 1;
+  const Ending ending = Play(game, black);
+  EXPECT_EQ(ending.exit.status, console::kExitEndOfInput);
+  EXPECT_EQ(ending.result_row, "");
+  EXPECT_EQ(game.MoveNumber, 5);
+  EXPECT_EQ(game.QuietMoves, 3);
 }
 
 struct MaterialCase {
@@ -179,8 +190,8 @@ struct MaterialCase {
 class MaterialTable : public ::testing::TestWithParam<MaterialCase> {};
 
 TEST_P(MaterialTable, InsufficientWhenBothSidesAreBelowTen) {
-  ASSERT_TRUE(testing::LoadFen(GetParam().fen));
-  const GameResult result = TestDrawRules();
+  GameState game = testing::GameFromFen(GetParam().fen);
+  const GameResult result = TestDrawRules(game);
   EXPECT_EQ(result.has_value(), GetParam().drawn);
   if (result) {
     EXPECT_EQ(*result, kInsufficientMessage);
@@ -200,9 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MaterialCase{"4kr2/8/8/8/8/8/8/4K3 w - - 0 1", false}));   // a rook
 
 TEST(EndOfGame, InsufficientMaterialBeforeFiftyMoves) {
-  ASSERT_TRUE(testing::LoadFen("4k3/8/8/8/8/8/8/2b1K1N1 w - - 0 1"));
-  state.QuietMoves = 50;
-  EXPECT_EQ(TestDrawRules(), GameResult(kInsufficientMessage));
+  GameState game = testing::GameFromFen("4k3/8/8/8/8/8/8/2b1K1N1 w - - 0 1");
+  game.QuietMoves = 50;
+  EXPECT_EQ(TestDrawRules(game), GameResult(kInsufficientMessage));
 }
 
 struct RepetitionCase {
@@ -215,12 +226,13 @@ struct RepetitionCase {
 class Repetition : public ::testing::TestWithParam<RepetitionCase> {};
 
 TEST_P(Repetition, ComparesMoveCodes) {
-  state = GameState{};
+  GameState game;
   for (std::size_t i = 0; i < GetParam().moves.size(); ++i)
-    state.GameRecord[i + 1] = MovePair{static_cast<i16>(GetParam().moves[i].first),
-                                       static_cast<i16>(GetParam().moves[i].second)};
-  state.MoveNumber = static_cast<i16>(GetParam().move_number);
-  const GameResult result = GetParam().before_white ? TestRepetitionBeforeWhite() : TestRepetitionBeforeBlack();
+    game.GameRecord[i + 1] = MovePair{static_cast<i16>(GetParam().moves[i].first),
+                                      static_cast<i16>(GetParam().moves[i].second)};
+  game.MoveNumber = static_cast<i16>(GetParam().move_number);
+  const GameResult result =
+      GetParam().before_white ? TestRepetitionBeforeWhite(game) : TestRepetitionBeforeBlack(game);
   EXPECT_EQ(result, GetParam().drawn ? GameResult(kRepetitionMessage) : std::nullopt);
 }
 
@@ -242,36 +254,37 @@ INSTANTIATE_TEST_SUITE_P(
 // the two redraws of each of the 15 cycles.
 TEST(WholeGame, FromTheStandardPositionToAResultLine) {
   BlackPlayer black;
-  console::UseBackend(black);
-  state = GameState{};
-  const console::ProgramExit exit = RunGame();
-  ASSERT_EQ(exit.status, 0) << exit.message;
-  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kResultRow)), kRepetitionMessage);
-  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kCheckRow)), "");
-  EXPECT_EQ(state.GameRecord[1].White, 7163);
-  EXPECT_EQ(state.MoveNumber, 15);
-  EXPECT_NE(state.GameRecord[15].White, 0);  // ended after White's move 15
+  GameState game;
+  SetUpGame(game);
+  const Ending ending = Play(game, black);
+  ASSERT_EQ(ending.exit.status, 0) << ending.exit.message;
+  EXPECT_EQ(ending.result_row, kRepetitionMessage);
+  EXPECT_EQ(ending.check_row, "");
+  EXPECT_EQ(game.GameRecord[1].White, 7163);
+  EXPECT_EQ(game.MoveNumber, 15);
+  EXPECT_NE(game.GameRecord[15].White, 0);  // ended after White's move 15
   EXPECT_EQ(black.moves(), 14);
   EXPECT_EQ(console::TheScreen().Beeps(), 30U);
 }
 
-// One cycle from the set-up: White's pass runs once (the candidate table it
-// filled is still there, counts and all), the fixed first move is played
-// from its row, and Black's typed line from the probe's table.
+// One cycle from the set-up: the search's table holds the fixed first move
+// in row 15, which the cycle plays, and Black's typed line is played from
+// the probe's table.
 TEST(OneCycle, WhitePlaysFromItsSearchAndBlackFromItsProbe) {
   BlackPlayer black({"e7e5"}, 1);
   console::UseBackend(black);
-  state = GameState{};
-  SetUpGame();
-  ASSERT_FALSE(RunCycle().has_value());
-  EXPECT_EQ(state.CandCount, 20);
-  EXPECT_EQ(state.PositionsAnalysed, 400);
-  EXPECT_EQ(state.CandMove[15], 7163);
-  EXPECT_EQ(state.GameRecord[1].White, 7163);
-  EXPECT_EQ(state.GameRecord[1].Black, 5755);
-  EXPECT_EQ(state.BlackMoveCount, 20);
-  EXPECT_EQ(testing::BoardFen(state.GameBoard), "rnbqkbnr/pppp1ppp/8/4p3/8/5N2/PPPPPPPP/RNBQKB1R");
-  EXPECT_EQ(state.QuietMoves, 0);  // Black's double step
+  GameState game;
+  SetUpGame(game);
+  const WhiteSearch search = SearchWhiteMoves(game);
+  EXPECT_EQ(search.candidates.Count(), 20);
+  EXPECT_EQ(search.statistics.PositionsAnalysed, 400);
+  EXPECT_EQ(search.candidates.RowAt(15).CandMove.code, 7163);
+  std::string line;
+  ASSERT_FALSE(RunCycle(game, line).has_value());
+  EXPECT_EQ(game.GameRecord[1].White, 7163);
+  EXPECT_EQ(game.GameRecord[1].Black, 5755);
+  EXPECT_EQ(testing::BoardFen(game.GameBoard), "rnbqkbnr/pppp1ppp/8/4p3/8/5N2/PPPPPPPP/RNBQKB1R");
+  EXPECT_EQ(game.QuietMoves, 0);  // Black's double step
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ class KingSafety : public ::testing::TestWithParam<SafetyCase> {};
 // of a trial that changed nothing (a fresh copy).
 TEST_P(KingSafety, FindsExactlyTheAttacks) {
   const SafetyCase& c = GetParam();
-  ASSERT_TRUE(testing::LoadFen(c.fen));
-  const Board& board = state.GameBoard;
+  const Board board = testing::GameFromFen(c.fen).GameBoard;
   if (c.white_king) {
     EXPECT_EQ(TestWhiteKingPly1(board), c.attacked) << c.why;
   } else {

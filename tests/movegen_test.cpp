@@ -27,36 +27,36 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::LoadFen;
 
-std::vector<int> WhiteMoves() {
+std::vector<int> WhiteMoves(const GameState& game) {
   std::vector<int> codes;
-  GenerateWhiteMoves([&](const TriedMove& m, const Board&) { codes.push_back(m.code); });
+  GenerateWhiteMoves(game, [&](const TriedMove& m, const Board&) { codes.push_back(m.code); });
   return codes;
 }
 
 // Black's probe, as its table keeps the moves.
-std::vector<int> BlackMoves() {
-  GenerateBlackMoves();
+std::vector<int> BlackMoves(const GameState& game) {
+  const BlackMoveTable moves = GenerateBlackMoves(game);
   std::vector<int> codes;
-  for (int k = 0; k < state.BlackMoveCount; ++k) codes.push_back(state.BlackMoves[static_cast<std::size_t>(k)].code);
+  for (const TriedMove& move : moves.Rows()) codes.push_back(move.code);
   return codes;
 }
 
 // Plays White's legal move `code` from what the pass found, as the game
 // plays its choice; false when no legal move has that code.
-bool PlayWhiteCode(int code) {
+bool PlayWhiteCode(GameState& game, int code) {
   std::optional<TriedMove> found;
-  GenerateWhiteMoves([&](const TriedMove& m, const Board&) {
+  GenerateWhiteMoves(game, [&](const TriedMove& m, const Board&) {
     if (m.code == code) found = m;
   });
-  if (found) PlayWhiteMove(*found);
+  if (found) PlayWhiteMove(game, *found);
   return found.has_value();
 }
 
 // Plays Black's legal move `code` from the probe's table, as the entry does.
-bool PlayBlackCode(int code) {
-  GenerateBlackMoves();
-  const TriedMove* move = FindBlackMove(static_cast<MoveCode>(code));
-  if (move != nullptr) PlayBlackMove(*move);
+bool PlayBlackCode(GameState& game, int code) {
+  const BlackMoveTable moves = GenerateBlackMoves(game);
+  const TriedMove* move = FindBlackMove(moves, static_cast<MoveCode>(code));
+  if (move != nullptr) PlayBlackMove(game, *move);
   return move != nullptr;
 }
 
@@ -64,37 +64,47 @@ bool PlayBlackCode(int code) {
 // move and castling rights put where the reply pass reads them. Its king
 // tests are quicker than the game pass's but must give the same verdicts, so
 // both passes produce the same moves in the same order.
-std::vector<int> RepliesToGameBoard() {
+std::vector<int> RepliesToGameBoard(const GameState& game) {
   std::vector<int> codes;
-  testing::ForEachReply(state.GameBoard, state.GameRecord[state.MoveNumber].White,
-                        {state.BlackCastleA, state.BlackCastleH},
+  testing::ForEachReply(game.GameBoard, game.GameRecord[game.MoveNumber].White,
+                        {game.BlackCastleA, game.BlackCastleH},
                         [&](const TriedMove& m, const Board&) { codes.push_back(m.code); });
   return codes;
 }
 
-TEST(OrderOfProduction, InitialPositionWhite) {
-  ASSERT_TRUE(LoadFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
-  EXPECT_THAT(WhiteMoves(), ElementsAre(1213, 1214, 2113, 2133, 2223, 2224, 3233, 3234, 4243, 4244,
-                                        5253, 5254, 6263, 6264, 7163, 7183, 7273, 7274, 8283, 8284));
-}
+// The order in which each side's moves come from the starting position (for
+// Black, after White's g1-f3).
+struct StartingOrder {
+  const char* fen;
+  bool white;
+  std::vector<int> moves;
+};
 
-TEST(OrderOfProduction, InitialPositionBlack) {
-  ASSERT_TRUE(LoadFen("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1"));
-  EXPECT_THAT(BlackMoves(), ElementsAre(1716, 1715, 2726, 2725, 2836, 2816, 3736, 3735, 4746, 4745,
-                                        5756, 5755, 6766, 6765, 7776, 7775, 7886, 7866, 8786, 8785));
+TEST(OrderOfProduction, FromTheStartingPosition) {
+  const StartingOrder orders[] = {
+      {testing::kStartFen, true, testing::kStartWhiteMoves},
+      {"rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1", false,
+       {1716, 1715, 2726, 2725, 2836, 2816, 3736, 3735, 4746, 4745, 5756, 5755, 6766, 6765, 7776, 7775, 7886, 7866,
+        8786, 8785}},
+  };
+  for (const StartingOrder& order : orders) {
+    const GameState game = testing::GameFromFen(order.fen);
+    EXPECT_THAT(order.white ? WhiteMoves(game) : BlackMoves(game), ElementsAreArray(order.moves)) << order.fen;
+  }
 }
 
 TEST(OrderOfProduction, QueenRaysPerColour) {
+  GameState game;
   // A lone queen on d4 (kings tucked away on h1/h8 ... a8 out of its lines).
-  ASSERT_TRUE(LoadFen("k7/8/8/8/3Q4/8/8/7K w - - 0 1"));
+  ASSERT_TRUE(LoadFen("k7/8/8/8/3Q4/8/8/7K w - - 0 1", game));
   std::vector<int> white;
-  for (int code : WhiteMoves())
+  for (int code : WhiteMoves(game))
     if (code / 100 == 44) white.push_back(code % 100);
   EXPECT_THAT(white, ElementsAre(45, 46, 47, 48, 55, 66, 77, 88, 35, 26, 17, 54, 64, 74, 84, 43,
                                  42, 41, 34, 24, 14, 53, 62, 71, 33, 22, 11));
-  ASSERT_TRUE(LoadFen("K7/8/8/8/3q4/8/8/7k b - - 0 1"));
+  ASSERT_TRUE(LoadFen("K7/8/8/8/3q4/8/8/7k b - - 0 1", game));
   std::vector<int> black;
-  for (int code : BlackMoves())
+  for (int code : BlackMoves(game))
     if (code / 100 == 44) black.push_back(code % 100);
   EXPECT_THAT(black, ElementsAre(43, 42, 41, 53, 62, 71, 33, 22, 11, 45, 46, 47, 48, 54, 64, 74, 84,
                                  34, 24, 14, 55, 66, 77, 88, 35, 26, 17));
@@ -138,8 +148,9 @@ struct CastlingCase {
 class Castling : public ::testing::TestWithParam<CastlingCase> {};
 
 TEST_P(Castling, WhiteKingsMove) {
-  ASSERT_TRUE(LoadFen(GetParam().fen));
-  const auto moves = WhiteMoves();
+  GameState game;
+  ASSERT_TRUE(LoadFen(GetParam().fen, game));
+  const auto moves = WhiteMoves(game);
   EXPECT_EQ(Has(moves, 5131), GetParam().a_side);
   EXPECT_EQ(Has(moves, 5171), GetParam().h_side);
 }
@@ -159,83 +170,89 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CastlingCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Castling, PlayedOnGameBoardWithRookBesideKing) {
-  ASSERT_TRUE(LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
-  state.QuietMoves = 7;
-  ASSERT_TRUE(PlayWhiteCode(5131));
-  EXPECT_EQ(testing::BoardFen(state.GameBoard), "r3k2r/8/8/8/8/8/8/2KR3R");
-  EXPECT_EQ(state.QuietMoves, 7);
-  ASSERT_TRUE(PlayBlackCode(5878));
-  EXPECT_EQ(testing::BoardFen(state.GameBoard), "r4rk1/8/8/8/8/8/8/2KR3R");
+  GameState game;
+  ASSERT_TRUE(LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", game));
+  game.QuietMoves = 7;
+  ASSERT_TRUE(PlayWhiteCode(game, 5131));
+  EXPECT_EQ(testing::BoardFen(game.GameBoard), "r3k2r/8/8/8/8/8/8/2KR3R");
+  EXPECT_EQ(game.QuietMoves, 7);
+  ASSERT_TRUE(PlayBlackCode(game, 5878));
+  EXPECT_EQ(testing::BoardFen(game.GameBoard), "r4rk1/8/8/8/8/8/8/2KR3R");
 }
 
 TEST(Promotion, PawnBecomesQueenOnTrialAndGameBoard) {
-  ASSERT_TRUE(LoadFen("1n5k/P7/8/8/8/8/p7/K7 w - - 0 1"));
+  GameState game;
+  ASSERT_TRUE(LoadFen("1n5k/P7/8/8/8/8/p7/K7 w - - 0 1", game));
   std::vector<std::pair<int, std::string>> promotions;
-  GenerateWhiteMoves([&](const TriedMove& m, const Board& ply1) {
+  GenerateWhiteMoves(game, [&](const TriedMove& m, const Board& ply1) {
     if (m.code / 100 == 17) promotions.emplace_back(m.code, std::string(ply1[FileOf(m.to)][8].Text()));
   });
   EXPECT_THAT(promotions, ElementsAre(std::pair<int, std::string>{1718, "db"},
                                       std::pair<int, std::string>{1728, "db"}));
-  ASSERT_TRUE(PlayWhiteCode(1718));
-  EXPECT_EQ(testing::At(state.GameBoard, "a8"), "db");
-  EXPECT_EQ(state.QuietMoves, 0);
+  ASSERT_TRUE(PlayWhiteCode(game, 1718));
+  EXPECT_EQ(testing::At(game.GameBoard, "a8"), "db");
+  EXPECT_EQ(game.QuietMoves, 0);
   // Black promotes on rank 1: a2-b1 is not a capture here (b1 empty), a2-a1 is blocked by
   // the White king, so move the king first.
-  ASSERT_TRUE(LoadFen("7k/8/8/8/8/8/p7/2K5 b - - 0 1"));
-  state.QuietMoves = 5;
-  ASSERT_TRUE(PlayBlackCode(1211));
-  EXPECT_EQ(testing::At(state.GameBoard, "a1"), "dn");
-  EXPECT_EQ(state.QuietMoves, 0);
+  ASSERT_TRUE(LoadFen("7k/8/8/8/8/8/p7/2K5 b - - 0 1", game));
+  game.QuietMoves = 5;
+  ASSERT_TRUE(PlayBlackCode(game, 1211));
+  EXPECT_EQ(testing::At(game.GameBoard, "a1"), "dn");
+  EXPECT_EQ(game.QuietMoves, 0);
 }
 
 TEST(DoubleStep, OnlyWithBothSquaresEmpty) {
-  ASSERT_TRUE(LoadFen("4k3/8/8/8/4n3/8/4P3/4K3 w - - 0 1"));
-  auto moves = WhiteMoves();
+  GameState game;
+  ASSERT_TRUE(LoadFen("4k3/8/8/8/4n3/8/4P3/4K3 w - - 0 1", game));
+  auto moves = WhiteMoves(game);
   EXPECT_TRUE(Has(moves, 5253));
   EXPECT_FALSE(Has(moves, 5254));
-  ASSERT_TRUE(LoadFen("4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1"));
-  moves = WhiteMoves();
+  ASSERT_TRUE(LoadFen("4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", game));
+  moves = WhiteMoves(game);
   EXPECT_FALSE(Has(moves, 5253));
   EXPECT_FALSE(Has(moves, 5254));
 }
 
 TEST(EnPassant, ProducedOncePerOwnPawnRightAfterTheDoubleStep) {
+  GameState game;
   // Black just played e7-e5; White pawns on d5 and f5 and four more.
-  ASSERT_TRUE(LoadFen("4k3/8/8/3PpP2/8/8/PPPP4/4K3 w - e6 0 2"));
-  auto moves = WhiteMoves();
+  ASSERT_TRUE(LoadFen("4k3/8/8/3PpP2/8/8/PPPP4/4K3 w - e6 0 2", game));
+  auto moves = WhiteMoves(game);
   EXPECT_EQ(std::count(moves.begin(), moves.end(), 4556), 6);
   EXPECT_EQ(std::count(moves.begin(), moves.end(), 6556), 6);
-  ASSERT_TRUE(PlayWhiteCode(6556));
-  EXPECT_EQ(testing::BoardFen(state.GameBoard), "4k3/8/4P3/3P4/8/8/PPPP4/4K3");
+  ASSERT_TRUE(PlayWhiteCode(game, 6556));
+  EXPECT_EQ(testing::BoardFen(game.GameBoard), "4k3/8/4P3/3P4/8/8/PPPP4/4K3");
   // One full move later the capture is gone.
-  ASSERT_TRUE(LoadFen("4k3/8/8/3PpP2/8/8/PPPP4/4K3 w - e6 0 2"));
-  state.GameRecord[2].Black = 5878;
-  ++state.MoveNumber;
-  moves = WhiteMoves();
+  ASSERT_TRUE(LoadFen("4k3/8/8/3PpP2/8/8/PPPP4/4K3 w - e6 0 2", game));
+  game.GameRecord[2].Black = 5878;
+  ++game.MoveNumber;
+  moves = WhiteMoves(game);
   EXPECT_FALSE(Has(moves, 4556));
   // Never at move 1.
-  ASSERT_TRUE(LoadFen("4k3/8/8/3PpP2/8/8/8/4K3 w - - 0 1"));
-  EXPECT_FALSE(Has(WhiteMoves(), 4556));
+  ASSERT_TRUE(LoadFen("4k3/8/8/3PpP2/8/8/8/4K3 w - - 0 1", game));
+  EXPECT_FALSE(Has(WhiteMoves(game), 4556));
 }
 
 TEST(EnPassant, NeverAgainstAPieceThatIsNotAPawn) {
+  GameState game;
   // A Black rook went a7-a5 (code 1715) beside a White pawn on b5.
-  ASSERT_TRUE(LoadFen("4k3/8/8/rP6/8/8/8/4K3 w - - 0 2"));
-  state.GameRecord[1].Black = 1715;
-  EXPECT_FALSE(Has(WhiteMoves(), 2516));
-  EXPECT_FALSE(PlayWhiteCode(2516));
-  EXPECT_EQ(testing::BoardFen(state.GameBoard), "4k3/8/8/rP6/8/8/8/4K3");
+  ASSERT_TRUE(LoadFen("4k3/8/8/rP6/8/8/8/4K3 w - - 0 2", game));
+  game.GameRecord[1].Black = 1715;
+  EXPECT_FALSE(Has(WhiteMoves(game), 2516));
+  EXPECT_FALSE(PlayWhiteCode(game, 2516));
+  EXPECT_EQ(testing::BoardFen(game.GameBoard), "4k3/8/8/rP6/8/8/8/4K3");
   // The same for Black after a White queen's a2-a4, in the game and in the replies.
-  ASSERT_TRUE(LoadFen("4k3/8/8/8/Qp6/8/8/4K3 b - - 0 1"));
-  state.GameRecord[1].White = 1214;
-  EXPECT_FALSE(Has(BlackMoves(), 2413));
-  EXPECT_FALSE(Has(RepliesToGameBoard(), 2413));
+  ASSERT_TRUE(LoadFen("4k3/8/8/8/Qp6/8/8/4K3 b - - 0 1", game));
+  game.GameRecord[1].White = 1214;
+  EXPECT_FALSE(Has(BlackMoves(game), 2413));
+  EXPECT_FALSE(Has(RepliesToGameBoard(game), 2413));
 }
 
 TEST(EnPassant, BlackCapturesOnGameBoard) {
-  ASSERT_TRUE(LoadFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"));
-  ASSERT_TRUE(PlayBlackCode(4453));
-  EXPECT_EQ(testing::BoardFen(state.GameBoard), "4k3/8/8/8/8/4p3/8/4K3");
+  GameState game;
+  ASSERT_TRUE(LoadFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", game));
+  ASSERT_TRUE(PlayBlackCode(game, 4453));
+  EXPECT_EQ(testing::BoardFen(game.GameBoard), "4k3/8/8/8/8/4p3/8/4K3");
 }
 
 struct PlayCase {
@@ -248,12 +265,13 @@ struct PlayCase {
 class PlayingWhiteMoves : public ::testing::TestWithParam<PlayCase> {};
 
 TEST_P(PlayingWhiteMoves, GameBoardAndQuietMoves) {
-  ASSERT_TRUE(LoadFen(GetParam().fen));
-  state.QuietMoves = 9;
-  const std::string before = testing::BoardFen(state.GameBoard);
-  EXPECT_EQ(PlayWhiteCode(GetParam().code), GetParam().after != before);
-  EXPECT_EQ(testing::BoardFen(state.GameBoard), GetParam().after);
-  EXPECT_EQ(state.QuietMoves, GetParam().quiet_moves);
+  GameState game;
+  ASSERT_TRUE(LoadFen(GetParam().fen, game));
+  game.QuietMoves = 9;
+  const std::string before = testing::BoardFen(game.GameBoard);
+  EXPECT_EQ(PlayWhiteCode(game, GetParam().code), GetParam().after != before);
+  EXPECT_EQ(testing::BoardFen(game.GameBoard), GetParam().after);
+  EXPECT_EQ(game.QuietMoves, GetParam().quiet_moves);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,59 +291,62 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlayCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(PlayingBlackMoves, CodeNotInTheProbesTableIsNotFound) {
-  ASSERT_TRUE(LoadFen("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1"));
-  state.GameRecord[1].White = 7163;
-  state.QuietMoves = 3;
-  GenerateBlackMoves();
-  ASSERT_EQ(state.BlackMoveCount, 20);
+  GameState game;
+  ASSERT_TRUE(LoadFen("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1", game));
+  game.GameRecord[1].White = 7163;
+  game.QuietMoves = 3;
+  const BlackMoveTable moves = GenerateBlackMoves(game);
+  ASSERT_EQ(moves.Count(), 20);
   // A White pawn's move, a blocked one, digits 0 and 9, nothing, the digit 1.
-  for (int code : {5254, 5745, 5790, 9999, 0, 1, -5}) EXPECT_EQ(FindBlackMove(static_cast<MoveCode>(code)), nullptr) << code;
-  const TriedMove* move = FindBlackMove(5755);
+  for (int code : {5254, 5745, 5790, 9999, 0, 1, -5}) EXPECT_EQ(FindBlackMove(moves, static_cast<MoveCode>(code)), nullptr) << code;
+  const TriedMove* move = FindBlackMove(moves, 5755);
   ASSERT_NE(move, nullptr);
   EXPECT_EQ(move->kind, MoveKind::kDoubleStep);
-  PlayBlackMove(*move);
-  EXPECT_EQ(testing::At(state.GameBoard, "e5"), "pn");
-  EXPECT_EQ(testing::At(state.GameBoard, "e7"), "");
-  EXPECT_EQ(state.QuietMoves, 0);
+  PlayBlackMove(game, *move);
+  EXPECT_EQ(testing::At(game.GameBoard, "e5"), "pn");
+  EXPECT_EQ(testing::At(game.GameBoard, "e7"), "");
+  EXPECT_EQ(game.QuietMoves, 0);
 }
 
 TEST(PlayingBlackMoves, ProbeFindsNoMoveWhenMatedOrStalemated) {
-  ASSERT_TRUE(LoadFen("7k/6Q1/5K2/8/8/8/8/8 b - - 0 1"));
-  EXPECT_THAT(BlackMoves(), ElementsAre());
-  ASSERT_TRUE(LoadFen("7k/8/6Q1/8/8/8/8/K7 b - - 0 1"));
-  EXPECT_THAT(BlackMoves(), ElementsAre());
-  ASSERT_TRUE(LoadFen("7k/8/8/6Q1/8/8/8/K7 b - - 0 1"));
-  EXPECT_THAT(BlackMoves(), ElementsAre(8887));  // only h8-h7
+  GameState game;
+  ASSERT_TRUE(LoadFen("7k/6Q1/5K2/8/8/8/8/8 b - - 0 1", game));
+  EXPECT_THAT(BlackMoves(game), ElementsAre());
+  ASSERT_TRUE(LoadFen("7k/8/6Q1/8/8/8/8/K7 b - - 0 1", game));
+  EXPECT_THAT(BlackMoves(game), ElementsAre());
+  ASSERT_TRUE(LoadFen("7k/8/8/6Q1/8/8/8/K7 b - - 0 1", game));
+  EXPECT_THAT(BlackMoves(game), ElementsAre(8887));  // only h8-h7
 }
 
 TEST(CastlingRights, LostForGoodWhenKingOrRookIsSeenAway) {
-  ASSERT_TRUE(LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
-  UpdateWhiteCastling();
-  EXPECT_TRUE(state.WhiteCastleA);
-  EXPECT_TRUE(state.WhiteCastleH);
-  testing::Put(state.GameBoard, "h2", "tb");
-  state.GameBoard[8][1] = "";
-  UpdateWhiteCastling();
-  testing::Put(state.GameBoard, "h1", "tb");
-  state.GameBoard[8][2] = "";
-  UpdateWhiteCastling();
-  EXPECT_FALSE(state.WhiteCastleH);
-  EXPECT_TRUE(state.WhiteCastleA);
+  GameState game;
+  ASSERT_TRUE(LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", game));
+  UpdateWhiteCastling(game);
+  EXPECT_TRUE(game.WhiteCastleA);
+  EXPECT_TRUE(game.WhiteCastleH);
+  testing::Put(game.GameBoard, "h2", "tb");
+  game.GameBoard[8][1] = "";
+  UpdateWhiteCastling(game);
+  testing::Put(game.GameBoard, "h1", "tb");
+  game.GameBoard[8][2] = "";
+  UpdateWhiteCastling(game);
+  EXPECT_FALSE(game.WhiteCastleH);
+  EXPECT_TRUE(game.WhiteCastleA);
   // Black captures the a1 rook: the a-side right goes.
-  testing::Put(state.GameBoard, "a1", "tn");
-  UpdateWhiteCastling();
-  EXPECT_FALSE(state.WhiteCastleA);
-  // A candidate that takes the h8 rook costs Black that right only on Ply1Board.
-  state.Ply1Board = state.GameBoard;
-  testing::Put(state.Ply1Board, "h8", "tb");
-  const CastlingRights ply1 = UpdatePly1BlackCastling(state.Ply1Board);
+  testing::Put(game.GameBoard, "a1", "tn");
+  UpdateWhiteCastling(game);
+  EXPECT_FALSE(game.WhiteCastleA);
+  // A candidate that takes the h8 rook costs Black that right only on its board.
+  Board candidate = game.GameBoard;
+  testing::Put(candidate, "h8", "tb");
+  const CastlingRights ply1 = UpdatePly1BlackCastling(candidate, {game.BlackCastleA, game.BlackCastleH});
   EXPECT_FALSE(ply1.h_side);
   EXPECT_TRUE(ply1.a_side);
-  EXPECT_TRUE(state.BlackCastleH);
+  EXPECT_TRUE(game.BlackCastleH);
   // After castling both rights are gone.
-  ASSERT_TRUE(LoadFen("4k3/8/8/8/8/8/8/R4RK1 w Q - 0 1"));
-  UpdateWhiteCastling();
-  EXPECT_FALSE(state.WhiteCastleA);
+  ASSERT_TRUE(LoadFen("4k3/8/8/8/8/8/8/R4RK1 w Q - 0 1", game));
+  UpdateWhiteCastling(game);
+  EXPECT_FALSE(game.WhiteCastleA);
 }
 
 std::set<int> AsSet(const std::vector<int>& codes) { return {codes.begin(), codes.end()}; }
@@ -333,8 +354,9 @@ std::set<int> AsSet(const std::vector<int>& codes) { return {codes.begin(), code
 // Random games played through both generators, each position's legal moves
 // compared with the reference rules and each played move's board too.
 TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
+  GameState game;
   const char* starts[] = {
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      testing::kStartFen,
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
       "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1",
@@ -342,23 +364,23 @@ TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
   };
   std::mt19937 random(20261223);
   int positions = 0;
-  for (int game = 0; game < 300; ++game) {
-    ASSERT_TRUE(LoadFen(starts[game % 5]));
+  for (int played = 0; played < 300; ++played) {
+    ASSERT_TRUE(LoadFen(starts[played % 5], game));
     for (int ply = 0; ply < 160; ++ply) {
       const bool white = ply % 2 == 0;
       if (white) {
-        ++state.MoveNumber;
-        UpdateWhiteCastling();
+        ++game.MoveNumber;
+        UpdateWhiteCastling(game);
       } else {
-        UpdateBlackCastling();
+        UpdateBlackCastling(game);
       }
-      const int last = white ? state.GameRecord[state.MoveNumber - 1].Black : state.GameRecord[state.MoveNumber].White;
-      const testing::ReferencePosition reference = testing::ReferenceOfGame(white, last);
+      const int last = white ? game.GameRecord[game.MoveNumber - 1].Black : game.GameRecord[game.MoveNumber].White;
+      const testing::ReferencePosition reference = testing::ReferenceOfGame(game, white, last);
       const std::set<int> expected = testing::ReferenceLegalMoves(reference);
-      const std::vector<int> produced = white ? WhiteMoves() : BlackMoves();
-      ASSERT_EQ(AsSet(produced), expected) << testing::BoardFen(state.GameBoard) << (white ? " w" : " b");
+      const std::vector<int> produced = white ? WhiteMoves(game) : BlackMoves(game);
+      ASSERT_EQ(AsSet(produced), expected) << testing::BoardFen(game.GameBoard) << (white ? " w" : " b");
       if (!white) {
-        ASSERT_EQ(RepliesToGameBoard(), produced) << testing::BoardFen(state.GameBoard);
+        ASSERT_EQ(RepliesToGameBoard(game), produced) << testing::BoardFen(game.GameBoard);
       }
       ++positions;
       if (expected.empty()) break;
@@ -366,13 +388,13 @@ TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
       std::advance(it, static_cast<long>(random() % expected.size()));
       const int code = *it;
       if (white) {
-        state.GameRecord[state.MoveNumber].White = static_cast<i16>(code);
-        ASSERT_TRUE(PlayWhiteCode(code));
+        game.GameRecord[game.MoveNumber].White = static_cast<i16>(code);
+        ASSERT_TRUE(PlayWhiteCode(game, code));
       } else {
-        state.GameRecord[state.MoveNumber].Black = static_cast<i16>(code);
-        ASSERT_TRUE(PlayBlackCode(code));
+        game.GameRecord[game.MoveNumber].Black = static_cast<i16>(code);
+        ASSERT_TRUE(PlayBlackCode(game, code));
       }
-      ASSERT_EQ(testing::BoardFen(state.GameBoard), testing::BoardFen(testing::ReferencePlay(reference, code).board))
+      ASSERT_EQ(testing::BoardFen(game.GameBoard), testing::BoardFen(testing::ReferencePlay(reference, code).board))
           << "after " << code;
     }
   }
@@ -385,38 +407,39 @@ TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
 // step and castling rights whatever stands at home. The reply pass must
 // produce what the game's pass produces on the same board.
 TEST(CrossCheck, RepliesAgreeWithTheGamePassOnRandomBoards) {
+  GameState game;
   std::mt19937 random(20261224);
   int checked = 0, in_check = 0;
-  auto remove = [](PieceCode king) {
-    for (auto& file : state.GameBoard)
+  auto remove = [&game](PieceCode king) {
+    for (auto& file : game.GameBoard)
       for (PieceCode& square : file)
         if (square == king) square = "";
   };
   for (int board = 0; board < 200000; ++board) {
-    ASSERT_TRUE(LoadFen("8/8/8/8/8/8/8/8 b - - 0 1"));
-    state.GameBoard = testing::RandomBoard(random);
+    ASSERT_TRUE(LoadFen("8/8/8/8/8/8/8/8 b - - 0 1", game));
+    game.GameBoard = testing::RandomBoard(random);
     // Now and then no Black king or a second one, and no White king.
     if (board % 50 == 0 && random() % 3 == 0) remove("rn");
-    if (board % 50 == 25) state.GameBoard[1 + random() % 8][1 + random() % 8] = "rn";
+    if (board % 50 == 25) game.GameBoard[1 + random() % 8][1 + random() % 8] = "rn";
     if (random() % 4 == 0) remove("rb");
-    if (random() % 3 == 0) state.GameBoard[5][8] = "rn";
-    state.BlackCastleA = random() % 2 == 0;
-    state.BlackCastleH = random() % 2 == 0;
+    if (random() % 3 == 0) game.GameBoard[5][8] = "rn";
+    game.BlackCastleA = random() % 2 == 0;
+    game.BlackCastleH = random() % 2 == 0;
     // White's last move was a double step; often there is a Black pawn
     // beside the White pawn, a Black king on the rank and a White rook or
     // queen at its end, so the capture en passant can open the rank.
     const int file = static_cast<int>(1 + random() % 8);
-    state.GameRecord[state.MoveNumber].White = MakeMoveCode(file, 2, file, 4);
+    game.GameRecord[game.MoveNumber].White = MakeMoveCode(file, 2, file, 4);
     if (random() % 2 == 0) {
-      state.GameBoard[file][4] = "pb";
+      game.GameBoard[file][4] = "pb";
       const int beside = file == 1 ? 2 : file == 8 ? 7 : file + (random() % 2 == 0 ? -1 : 1);
-      state.GameBoard[beside][4] = "pn";
-      if (random() % 2 == 0) state.GameBoard[1 + random() % 8][4] = "rn";
-      if (random() % 2 == 0) state.GameBoard[random() % 2 == 0 ? 1 : 8][4] = random() % 2 == 0 ? PieceCode("tb") : PieceCode("db");
+      game.GameBoard[beside][4] = "pn";
+      if (random() % 2 == 0) game.GameBoard[1 + random() % 8][4] = "rn";
+      if (random() % 2 == 0) game.GameBoard[random() % 2 == 0 ? 1 : 8][4] = random() % 2 == 0 ? PieceCode("tb") : PieceCode("db");
     }
-    const std::vector<int> expected = BlackMoves();
-    in_check += TestBlackKingPly1(state.GameBoard);
-    ASSERT_EQ(RepliesToGameBoard(), expected) << testing::BoardFen(state.GameBoard);
+    const std::vector<int> expected = BlackMoves(game);
+    in_check += TestBlackKingPly1(game.GameBoard);
+    ASSERT_EQ(RepliesToGameBoard(game), expected) << testing::BoardFen(game.GameBoard);
     ++checked;
   }
   EXPECT_GT(in_check, checked / 20);

@@ -1,7 +1,7 @@
 // The statistics panel: what each row shows and where, the bar, the clock's
-// midnight wrap and the limits of the 16-bit seconds; the screen's deferred
-// writing, and the panel written that way equal, cell for cell, to the panel
-// printed in full at every leaf.
+// midnight wrap and the limits of the 16-bit seconds; and the panel written
+// only for frames and at the search's end equal, cell for cell, at every
+// frame and after, to the panel printed in full at every leaf.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,10 +12,7 @@
 #include "console/console.h"
 #include "tests/support/scripted.h"
 #include "eval/panel.h"
-#include "game/cycle.h"
-#include "game/state.h"
-#include "eval/search.h"
-#include "tests/support/position.h"
+#include <random>
 
 namespace chess {
 namespace {
@@ -30,14 +27,10 @@ std::string Bar(int marks, char mark) {
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    state = GameState{};
     console::UseBackend(backend_);
     console::ClearTerminationRequest();
   }
-  void TearDown() override {
-    console::ClearTerminationRequest();
-    state = GameState{};
-  }
+  void TearDown() override { console::ClearTerminationRequest(); }
 
   // Fills rows 4 to 14 with dots so that every cell the panel writes shows.
   static void FillWithDots() {
@@ -47,22 +40,28 @@ class PanelTest : public ::testing::Test {
     }
   }
 
-  // One leaf's redraw with the given running pair.
-  static void Show(int material, int positional) {
-    state.BestMaterial = static_cast<i16>(material);
-    state.BestPositional = static_cast<i16>(positional);
-    ShowSearchStatistics();
+  // One leaf with the given running pair; no frame is due.
+  void Leaf(int material, int positional) {
+    statistics_.BestMaterial = static_cast<i16>(material);
+    statistics_.BestPositional = static_cast<i16>(positional);
+    ShowSearchStatistics(statistics_);
+  }
+  // One leaf, and the panel written as at the search's end.
+  void Show(int material, int positional) {
+    Leaf(material, positional);
+    EndSearchStatistics(statistics_);
   }
 
   testing::ScriptedBackend backend_;
+  SearchStatistics statistics_;
 };
 
 TEST_F(PanelTest, RowsLabelsAndValuesInPlace) {
   FillWithDots();
   console::SetColour(3);
   backend_.SetClock(112.0F);
-  state.MoveStartTime = 100.0F;
-  state.TotalSeconds = 30;
+  statistics_.MoveStartTime = 100.0F;
+  statistics_.TotalSeconds = 30;
   Show(-3, 250);
 
   EXPECT_EQ(Screen().Text(5, 25, 30), "ANALIZED POSITIONS    :  1 ...");
@@ -72,9 +71,9 @@ TEST_F(PanelTest, RowsLabelsAndValuesInPlace) {
   EXPECT_EQ(Screen().Text(10, 50, 31), Bar(6, '+'));  // 250 / 40 = 6.25
   EXPECT_EQ(Screen().Text(12, 25, 31), "ELAPSED MOVE TIME     :  12 s..");
   EXPECT_EQ(Screen().Text(13, 25, 31), "TOTAL ELAPSED TIME    :  42 s..");
-  EXPECT_EQ(state.PositionsAnalysed, 1);
-  EXPECT_EQ(state.MoveSeconds, 12);
-  EXPECT_EQ(state.TotalSeconds, 30);  // the game cycle adds to it, not the panel
+  EXPECT_EQ(statistics_.PositionsAnalysed, 1);
+  EXPECT_EQ(statistics_.MoveSeconds, 12);
+  EXPECT_EQ(statistics_.TotalSeconds, 30);  // the game cycle adds to it, not the panel
 
   // Nothing outside those cells is touched: the board's columns, the rest of
   // each row, and rows 4, 6, 9, 11 and 14.
@@ -96,15 +95,15 @@ TEST_F(PanelTest, CountsLeavesFromOne) {
   Show(0, 0);
   Show(0, 0);
   EXPECT_EQ(Screen().Text(5, 49, 3), " 3 ");
-  EXPECT_EQ(state.PositionsAnalysed, 3);
+  EXPECT_EQ(statistics_.PositionsAnalysed, 3);
 }
 
 TEST_F(PanelTest, CountBeyondSixteenBitsIsShownInFull) {
-  state.PositionsAnalysed = 32767;
+  statistics_.PositionsAnalysed = 32767;
   Show(0, 0);
-  EXPECT_EQ(state.PositionsAnalysed, 32768);
+  EXPECT_EQ(statistics_.PositionsAnalysed, 32768);
   EXPECT_EQ(Screen().Text(5, 49, 7), " 32768 ");
-  state.PositionsAnalysed = 99999;
+  statistics_.PositionsAnalysed = 99999;
   Show(0, 0);
   EXPECT_EQ(Screen().Text(5, 49, 8), " 100000 ");
 }
@@ -116,6 +115,21 @@ TEST_F(PanelTest, ShorterNumberLeavesTheLongerOnesLastDigits) {
   Show(5, -7);
   EXPECT_EQ(Screen().Text(7, 49, 5), " 5 3 ");
   EXPECT_EQ(Screen().Text(8, 49, 6), "-7 34 ");
+}
+
+TEST_F(PanelTest, LeavesBetweenTwoWritesLeaveTheirDigitsToo) {
+  // Written only at the end, the rows still show what printing them at
+  // every leaf would have left: -1234 under 56 under 7.
+  Leaf(-1234, 0);
+  Leaf(56, 0);
+  Leaf(7, 0);
+  EndSearchStatistics(statistics_);
+  EXPECT_EQ(Screen().Text(7, 49, 7), " 7  4  ");  // "-1234 ", then " 56 " over it, then " 7 "
+  // A wider number covers the narrower ones before it.
+  Leaf(-9, 0);
+  Leaf(-12345, 0);
+  EndSearchStatistics(statistics_);
+  EXPECT_EQ(Screen().Text(7, 49, 7), "-12345 ");
 }
 
 TEST_F(PanelTest, BarLength) {
@@ -187,102 +201,65 @@ TEST_F(PanelTest, ElapsedAndTotalSeconds) {
   for (const Case& c : cases) {
     console::UseBackend(backend_);
     backend_.SetClock(c.now);
-    state.MoveStartTime = c.start;
-    state.TotalSeconds = c.total;
+    statistics_ = SearchStatistics{};
+    statistics_.MoveStartTime = c.start;
+    statistics_.TotalSeconds = c.total;
     Show(0, 0);
-    EXPECT_EQ(state.MoveSeconds, c.move_seconds) << c.what;
+    EXPECT_EQ(statistics_.MoveSeconds, c.move_seconds) << c.what;
     const std::string move_row = c.move_row, total_row = c.total_row;
     EXPECT_EQ(Screen().Text(12, 49, static_cast<int>(move_row.size())), move_row) << c.what;
     EXPECT_EQ(Screen().Text(13, 49, static_cast<int>(total_row.size())), total_row) << c.what;
   }
 }
 
-TEST_F(PanelTest, EveryLeafReadsTheClock) {
+TEST_F(PanelTest, TheClockIsReadWhenThePanelIsWritten) {
   backend_.SetClock(50.0F, 1.0F);  // one second later at every reading
-  state.MoveStartTime = 50.0F;
-  Show(0, 0);
-  EXPECT_EQ(state.MoveSeconds, 0);
-  Show(0, 0);
-  Show(0, 0);
-  EXPECT_EQ(state.MoveSeconds, 2);
+  backend_.SetIdleTime(30'000'000);  // 30 ms a leaf: a frame is due at every other leaf from the third
+  statistics_ = StartSearchStatistics(0);  // reads 50
+  Leaf(0, 0);
+  Leaf(0, 0);
+  EXPECT_EQ(backend_.Presents(), 0);
+  Leaf(0, 0);  // a frame: reads 51
+  EXPECT_EQ(backend_.Presents(), 1);
+  EXPECT_EQ(statistics_.MoveSeconds, 1);
+  EXPECT_EQ(Screen().Text(5, 49, 3), " 3 ");
+  EXPECT_EQ(Screen().Text(12, 49, 4), " 1 s");
+  Leaf(0, 0);
+  EndSearchStatistics(statistics_);  // reads 52
+  EXPECT_EQ(statistics_.MoveSeconds, 2);
   EXPECT_EQ(Screen().Text(12, 49, 4), " 2 s");
+  EXPECT_EQ(Screen().Text(5, 49, 3), " 4 ");
+  // The search's end writes nothing again when its last leaf was written for a frame.
+  Leaf(0, 0);  // leaf 5: a frame, reads 53
+  ASSERT_EQ(backend_.Presents(), 2);
+  EndSearchStatistics(statistics_);
+  EXPECT_EQ(statistics_.MoveSeconds, 3);
+}
+
+TEST_F(PanelTest, ASearchWithoutLeavesShowsNoPanel) {
+  FillWithDots();
+  backend_.SetClock(20.0F);
+  statistics_ = StartSearchStatistics(5);
+  backend_.SetClock(22.0F);
+  EndSearchStatistics(statistics_);
+  EXPECT_EQ(statistics_.MoveSeconds, 2);  // still the search's seconds
+  EXPECT_EQ(Screen().RowText(5), std::string(80, '.'));
+  EXPECT_EQ(Screen().RowText(12), std::string(80, '.'));
 }
 
 TEST_F(PanelTest, TerminationRequestEndsTheSearchAfterTheRedraw) {
   console::RequestTermination(SIGTERM);
-  EXPECT_THROW(Show(4, 80), console::ProgramExit);
+  EXPECT_THROW(Leaf(4, 80), console::ProgramExit);
   EXPECT_EQ(Screen().Text(7, 49, 3), " 4 ");
   EXPECT_EQ(Screen().Text(10, 50, 3), "++ ");
 }
 
-// ---- Deferred writing ------------------------------------------------------
+// ---- The panel written for frames against the panel printed at every leaf --
 
-int writes = 0;
-
-// Text owed at (3, 3), leaving the cursor after it.
-void WriteOwed(console::Screen& screen) {
-  ++writes;
-  screen.Locate(3, 3);
-  screen.Print("W");
-}
-
-TEST(ScreenDeferral, OwedTextIsWrittenOnceBeforeAnyLookOrChange) {
-  struct Case {
-    const char* what;
-    void (*look)(console::Screen&);
-  };
-  const Case cases[] = {
-      {"At", [](console::Screen& s) { (void)s.At(1, 1); }},
-      {"Text", [](console::Screen& s) { (void)s.Text(1, 1, 2); }},
-      {"RowText", [](console::Screen& s) { (void)s.RowText(9); }},
-      {"CursorRow", [](console::Screen& s) { (void)s.CursorRow(); }},
-      {"CursorColumn", [](console::Screen& s) { (void)s.CursorColumn(); }},
-      {"Colour", [](console::Screen& s) { (void)s.Colour(); }},
-      {"Beeps", [](console::Screen& s) { (void)s.Beeps(); }},
-      {"a copy", [](console::Screen& s) { const console::Screen copy = s; (void)copy; }},
-      {"an assignment from it", [](console::Screen& s) { console::Screen other; other = s; }},
-      {"an assignment to it", [](console::Screen& s) { s = console::Screen{}; }},
-      {"Clear", [](console::Screen& s) { s.Clear(); }},
-      {"Locate", [](console::Screen& s) { s.Locate(2, 2); }},
-      {"SetColour", [](console::Screen& s) { s.SetColour(4); }},
-      {"Print", [](console::Screen& s) { s.Print("x"); }},
-      {"PrintLine", [](console::Screen& s) { s.PrintLine(); }},
-      {"PrintInteger", [](console::Screen& s) { s.PrintInteger(7); }},
-      {"NextZone", [](console::Screen& s) { s.NextZone(); }},
-      {"Beep", [](console::Screen& s) { s.Beep(); }},
-      {"RecordEcho", [](console::Screen& s) { s.RecordEcho("e7e5"); }},
-  };
-  for (const Case& c : cases) {
-    console::Screen screen;
-    writes = 0;
-    screen.Defer(WriteOwed);
-    EXPECT_EQ(writes, 0) << c.what;
-    c.look(screen);
-    EXPECT_EQ(writes, 1) << c.what;
-    (void)screen.At(3, 3);
-    EXPECT_EQ(writes, 1) << c.what << ": written twice";
-  }
-}
-
-TEST(ScreenDeferral, WhatFollowsGoesOnFromWhereTheOwedTextLeftTheCursor) {
-  console::Screen screen;
-  screen.Defer(WriteOwed);
-  screen.Print("Y");
-  EXPECT_EQ(screen.Text(3, 3, 2), "WY");
-  // A copy holds the owed text; the original owes nothing more.
-  screen.Defer(WriteOwed);
-  writes = 0;
-  const console::Screen copy = screen;
-  EXPECT_EQ(writes, 1);
-  EXPECT_EQ(copy.Text(3, 3, 2), "WY");
-  EXPECT_EQ(copy.CursorColumn(), 4);
-}
-
-// ---- The panel written lazily against the panel printed at every leaf -----
-
-// The panel printed in full, as the game printed it at every leaf before its
-// text was deferred: the rule that the deferred writing must equal.
-void PrintPanelInFull(console::Screen& screen) {
+// The panel printed in full, as the game once printed it at every leaf: the
+// rule that the panel written only for frames and at the search's end must
+// equal.
+void PrintPanelInFull(console::Screen& screen, const SearchStatistics& s, int move_seconds) {
   struct Row {
     int row;
     const char* label;
@@ -290,11 +267,11 @@ void PrintPanelInFull(console::Screen& screen) {
     const char* suffix;
   };
   const Row rows[] = {
-      {5, "ANALIZED POSITIONS    : ", state.PositionsAnalysed, ""},
-      {7, "MATERIAL DIFFERENCE   : ", state.BestMaterial, ""},
-      {8, "POSITIONAL DIFFERENCE : ", state.BestPositional, ""},
-      {12, "ELAPSED MOVE TIME     : ", state.MoveSeconds, "s"},
-      {13, "TOTAL ELAPSED TIME    : ", std::min(32767, state.MoveSeconds + state.TotalSeconds), "s"},
+      {5, "ANALIZED POSITIONS    : ", s.PositionsAnalysed, ""},
+      {7, "MATERIAL DIFFERENCE   : ", s.BestMaterial, ""},
+      {8, "POSITIONAL DIFFERENCE : ", s.BestPositional, ""},
+      {12, "ELAPSED MOVE TIME     : ", move_seconds, "s"},
+      {13, "TOTAL ELAPSED TIME    : ", std::min(32767, move_seconds + s.TotalSeconds), "s"},
   };
   for (const Row& r : rows) {
     screen.Locate(r.row, 25);
@@ -306,81 +283,89 @@ void PrintPanelInFull(console::Screen& screen) {
       screen.PrintLine("POSITIONAL HEURISTICS : ");
     }
   }
-  const long marks = std::min(31L, std::lrint(std::fabs(state.BestPositional / 40.0)));
+  const long marks = std::min(31L, std::lrint(std::fabs(s.BestPositional / 40.0)));
   screen.Locate(10, 50);
-  screen.Print(Bar(static_cast<int>(marks), state.BestPositional < 0 ? '-' : '+'));
+  screen.Print(Bar(static_cast<int>(marks), s.BestPositional < 0 ? '-' : '+'));
 }
 
-void ExpectSameScreen(const console::Screen& lazy, const console::Screen& full, const std::string& where) {
+void ExpectSameScreen(const console::Screen& shown, const console::Screen& full, const std::string& where) {
   for (int row = 1; row <= console::kRows; ++row)
     for (int column = 1; column <= console::kColumns; ++column)
-      ASSERT_EQ(lazy.At(row, column), full.At(row, column))
-          << where << ": row " << row << ", column " << column << "\n  lazy: " << lazy.RowText(row)
-          << "\n  full: " << full.RowText(row);
-  ASSERT_EQ(lazy.CursorRow(), full.CursorRow()) << where;
-  ASSERT_EQ(lazy.CursorColumn(), full.CursorColumn()) << where;
-  ASSERT_EQ(lazy.Colour(), full.Colour()) << where;
+      ASSERT_EQ(shown.At(row, column), full.At(row, column))
+          << where << ": row " << row << ", column " << column << "\n  shown: " << shown.RowText(row)
+          << "\n  full:  " << full.RowText(row);
+  ASSERT_EQ(shown.CursorRow(), full.CursorRow()) << where;
+  ASSERT_EQ(shown.CursorColumn(), full.CursorColumn()) << where;
+  ASSERT_EQ(shown.Colour(), full.Colour()) << where;
 }
 
-// Prints the full panel into its own copy of the screen after every leaf,
-// and every `period` leaves (0: never) looks at the game's screen and
-// compares the two. Its clock runs 0.37 s per leaf from 86,390 s, so the
-// seconds grow by digits and pass midnight during a search.
-class FullPanelAlongside final : public testing::PlayerBackend {
+// A frame is due every `period` leaves (0: never); every frame's screen is
+// compared with `full`, which the test prints in full after each leaf. The
+// clock runs 0.37 s per leaf from 86,390 s, so the seconds grow by digits
+// and pass midnight.
+class FramesAlongside final : public testing::PlayerBackend {
  public:
-  explicit FullPanelAlongside(int period) : period_(period) {}
-  void Start(const console::Screen& screen) { full_ = screen; }
-  const console::Screen& Full() const { return full_; }
-  int Looks() const { return looks_; }
+  FramesAlongside(int period, const console::Screen& full) : period_(period), full_(full) {}
+  int Frames() const { return frames_; }
+  void CountLeaf() { ++leaves_; }  // the test's leaf begins
 
   float SecondsSinceMidnight() override {
     return static_cast<float>(std::fmod(86'390.0 + 0.37 * static_cast<double>(leaves_), 86'400.0));
   }
-  void Idle(const console::Screen& screen) override {
-    ++leaves_;
-    PrintPanelInFull(full_);
-    if (period_ != 0 && leaves_ % period_ == 0) {
-      ++looks_;
-      ExpectSameScreen(screen, full_, "leaf " + std::to_string(leaves_));
-    }
+  bool FrameDue() override { return period_ != 0 && leaves_ % period_ == 0; }
+  void ShowFrame(const console::Screen& screen) override {
+    ++frames_;
+    ExpectSameScreen(screen, full_, "leaf " + std::to_string(leaves_));
   }
 
  protected:
-  bool NextLine(std::string&) override { return false; }  // Black never types
+  bool NextLine(std::string&) override { return false; }
 
  private:
   int period_;
+  const console::Screen& full_;
   long leaves_ = 0;
-  int looks_ = 0;
-  console::Screen full_;
+  int frames_ = 0;
 };
 
-TEST(LazyPanel, EqualsThePanelPrintedAtEveryLeafMidSearchAndAfter) {
-  const char* const positions[] = {
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-      "qqqq1k2/8/8/8/8/8/8/QQQQ1K2 w - - 0 1",
-      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-  };
-  for (const char* fen : positions)
-    for (int period : {1, 7, 97, 0}) {
-      SCOPED_TRACE(std::string(fen) + ", a look every " + std::to_string(period) + " leaves");
-      state = GameState{};
-      FullPanelAlongside backend(period);
-      console::UseBackend(backend);
-      ASSERT_TRUE(testing::LoadFen(fen));
-      state.TotalSeconds = 32'500;  // the total reaches its 16-bit limit during the search
-      PrepareWhiteSearch();
-      console::SetColour(11);
-      backend.Start(console::TheScreen());
-      SearchWhiteMoves();
+// The whole seconds of the reading `now` since `start`, as the panel counts them.
+int SecondsSince(float start, float now) {
+  float elapsed = now - start;
+  if (elapsed < 0.0F) elapsed += 86400.0F;
+  return static_cast<int>(std::nearbyint(elapsed));
+}
+
+TEST(PanelForFrames, EqualsThePanelPrintedAtEveryLeafAtEveryFrameAndAfter) {
+  for (int period : {1, 7, 97, 0}) {
+    SCOPED_TRACE("a frame every " + std::to_string(period) + " leaves");
+    console::Screen full;
+    FramesAlongside backend(period, full);
+    console::UseBackend(backend);
+    console::SetColour(11);
+    full = console::TheScreen();
+    // Pairs of every width, narrower and wider in turn, the count crossing
+    // from four digits to five and the total reaching its 16-bit limit.
+    std::mt19937 random(20261226);
+    SearchStatistics s = StartSearchStatistics(32'750);
+    s.PositionsAnalysed = 9'900;
+    for (int leaf = 0; leaf < 400; ++leaf) {
+      const int width = static_cast<int>(random() % 5);
+      const int limit[] = {9, 99, 999, 9999, 32767};
+      s.BestMaterial = static_cast<i16>(static_cast<int>(random() % 207) - 103);
+      s.BestPositional = static_cast<i16>(static_cast<int>(random() % (2 * limit[width] + 1)) - limit[width]);
+      backend.CountLeaf();
+      SearchStatistics printed = s;
+      ++printed.PositionsAnalysed;
+      PrintPanelInFull(full, printed, SecondsSince(s.MoveStartTime, backend.SecondsSinceMidnight()));
+      ShowSearchStatistics(s);
       ASSERT_FALSE(::testing::Test::HasFatalFailure());
-      ASSERT_GT(state.PositionsAnalysed, 190);
-      if (period != 0) {
-        EXPECT_GE(backend.Looks(), 1);
-      }
-      ExpectSameScreen(console::TheScreen(), backend.Full(), "after the search");
     }
-  state = GameState{};
+    EndSearchStatistics(s);
+    if (period != 0) {
+      EXPECT_GE(backend.Frames(), 4);
+    }
+    ExpectSameScreen(console::TheScreen(), full, "after the search");
+  }
 }
 
 }  // namespace

@@ -16,10 +16,7 @@ using console::TheScreen;
 
 class ScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state = GameState{};
-    console::UseBackend(backend_);
-  }
+  void SetUp() override { console::UseBackend(backend_); }
   const console::Screen& screen() { return TheScreen(); }
   testing::ScriptedBackend backend_;
 };
@@ -62,8 +59,9 @@ TEST_F(ScreenTest, IntegerForm) {
 }
 
 TEST_F(ScreenTest, FirstBoardOfTheGame) {
-  SetUpGame();
-  DrawScreen();
+  GameState game;
+  SetUpGame(game);
+  DrawScreen(game.GameBoard);
   const auto& s = screen();
   EXPECT_EQ(s.Beeps(), 1U);
   EXPECT_EQ(s.Text(1, 3, 8), "ABCDEFGH");
@@ -102,7 +100,7 @@ TEST_F(ScreenTest, FirstBoardOfTheGame) {
   for (int row = 11; row <= 25; ++row) EXPECT_EQ(s.RowText(row), std::string(80, ' '));
 
   // A second board: the coordinates are now cyan too.
-  DrawScreen();
+  DrawScreen(game.GameBoard);
   EXPECT_EQ(s.At(1, 3).colour, kTextColour);
   EXPECT_EQ(s.Beeps(), 2U);
 }
@@ -119,18 +117,18 @@ TEST_F(ScreenTest, MoveLinesWithOneTwoAndThreeDigitNumbers) {
       {300, " 300 .G1F3", " 300 .G1F3    E7E5"},
   };
   for (const Case& c : cases) {
-    state = GameState{};
-    state.MoveNumber = static_cast<i16>(c.number);
-    state.GameRecord[c.number] = MovePair{7163, 5755};
+    GameState game;
+    game.MoveNumber = static_cast<i16>(c.number);
+    game.GameRecord[c.number] = MovePair{7163, 5755};
     console::ClearScreen();
     console::Locate(kMoveLineRow, 1);
-    ShowWhiteMove();
+    ShowWhiteMove(game);
     EXPECT_EQ(screen().Text(kMoveLineRow, 1, 20), (c.white_line + std::string(20, ' ')).substr(0, 20));
     EXPECT_EQ(screen().CursorRow(), kMoveLineRow + 1);
-    state.MoveNumber = static_cast<i16>(c.number + 1);
+    game.MoveNumber = static_cast<i16>(c.number + 1);
     console::ClearScreen();
     console::Locate(kMoveLineRow, 1);
-    ShowPreviousMovePair();
+    ShowPreviousMovePair(game);
     EXPECT_EQ(screen().Text(kMoveLineRow, 1, 20), (c.search_line + std::string(20, ' ')).substr(0, 20));
     EXPECT_EQ(screen().Text(kMoveLineRow, 15, 4), "E7E5");
   }

@@ -21,23 +21,24 @@ namespace {
 
 class Search : public ::testing::Test {
  protected:
-  void Load(const char* fen) {
-    ASSERT_TRUE(testing::LoadFen(fen));
-    console::UseBackend(backend_);
-  }
-  void RunSearch() {
-    UpdateWhiteCastling();
-    SearchWhiteMoves();
-  }
-  // The stored pair of the first candidate with this code.
-  std::pair<int, int> PairOf(int code) {
-    for (int k = 1; k <= state.CandCount; ++k)
-      if (state.CandMove[k] == code) return {state.CandMaterial[k], state.CandPositional[k]};
-    ADD_FAILURE() << "no candidate " << code;
-    return {-999, -999};
+  void SetUp() override { console::UseBackend(backend_); }
+  // White's search in the position `fen`, as the cycle runs it.
+  WhiteSearch Run(const char* fen) {
+    game_ = testing::GameFromFen(fen);
+    UpdateWhiteCastling(game_);
+    return SearchWhiteMoves(game_);
   }
   testing::ScriptedBackend backend_;
+  GameState game_;
 };
+
+// The stored pair of the first candidate with this code.
+std::pair<int, int> PairOf(const CandidateTable& candidates, int code) {
+  for (const Candidate& row : candidates.Rows())
+    if (row.CandMove.code == code) return {row.CandMaterial, row.CandPositional};
+  ADD_FAILURE() << "no candidate " << code;
+  return {-999, -999};
+}
 
 // Well-known positions with their counts of White's moves and of Black's
 // replies to them (the published move-path counts at depths 1 and 2).
@@ -51,24 +52,21 @@ struct LeafCount {
 class WholeSearch : public Search, public ::testing::WithParamInterface<LeafCount> {};
 
 TEST_P(WholeSearch, EvaluatesEveryReplyOnce) {
-  Load(GetParam().fen);
-  RunSearch();
-  EXPECT_EQ(state.CandCount, GetParam().candidates);
-  EXPECT_EQ(state.PositionsAnalysed, GetParam().leaves);
+  const WhiteSearch search = Run(GetParam().fen);
+  EXPECT_EQ(search.candidates.Count(), GetParam().candidates);
+  EXPECT_EQ(search.statistics.PositionsAnalysed, GetParam().leaves);
   // The panel shows the count on row 5 from column 49.
   EXPECT_EQ(console::TheScreen().Text(5, 25, 24), "ANALIZED POSITIONS    : ");
   EXPECT_EQ(console::TheScreen().Text(5, 50, static_cast<int>(std::to_string(GetParam().leaves).size())),
             std::to_string(GetParam().leaves));
   // The search plays nothing.
-  const Board searched = state.GameBoard;
-  ASSERT_TRUE(testing::LoadFen(GetParam().fen));
-  EXPECT_EQ(state.GameBoard, searched);
+  EXPECT_EQ(game_.GameBoard, testing::GameFromFen(GetParam().fen).GameBoard);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Published, WholeSearch,
     ::testing::Values(
-        LeafCount{"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 20, 400},
+        LeafCount{"start", testing::kStartFen, 20, 400},
         LeafCount{"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 48, 2046},
         LeafCount{"position3", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 14, 191},
         LeafCount{"position4", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 6, 228},
@@ -78,57 +76,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LeafCount>& info) { return std::string(info.param.name); });
 
 TEST_F(Search, InitialPositionCandidatesInOrderWithTheirPairs) {
-  Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  RunSearch();
-  const int order[] = {1213, 1214, 2113, 2133, 2223, 2224, 3233, 3234, 4243, 4244,
-                       5253, 5254, 6263, 6264, 7163, 7183, 7273, 7274, 8283, 8284};
-  ASSERT_EQ(state.CandCount, 20);
+  const WhiteSearch search = Run(testing::kStartFen);
+  ASSERT_EQ(search.candidates.Count(), 20);
   for (int k = 1; k <= 20; ++k) {
-    EXPECT_EQ(state.CandMove[k], order[k - 1]);
-    EXPECT_EQ(state.CandMaterial[k], 0);  // no reply captures anything
-    EXPECT_NE(state.CandPositional[k], kMinimumStart.positional);
+    const Candidate& row = search.candidates.RowAt(k);
+    EXPECT_EQ(row.CandMove.code, testing::kStartWhiteMoves[static_cast<std::size_t>(k - 1)]);
+    EXPECT_EQ(row.CandMaterial, 0);  // no reply captures anything
+    EXPECT_NE(row.CandPositional, kMinimumStart.positional);
   }
-  EXPECT_EQ(state.CandMove[21], 0);
 }
 
-TEST_F(Search, CheckmateScores102) {
-  Load("7k/8/5K2/8/8/8/8/6Q1 w - - 0 2");
-  RunSearch();
-  EXPECT_EQ(PairOf(7177), std::make_pair(102, 0));  // Qg1-g7 mate, the queen guarded by the king
+// One candidate's stored pair after a whole search: the fixed pairs of mate,
+// stalemate and insufficient material, and the worst reply deciding.
+struct CandidateCase {
+  const char* why;
+  const char* fen;
+  int code;
+  int material;
+  std::optional<int> positional;  // when the pair is a fixed one
+};
+
+class CandidateScores : public Search, public ::testing::WithParamInterface<CandidateCase> {};
+
+TEST_P(CandidateScores, StoredWithTheCandidate) {
+  const CandidateCase& c = GetParam();
+  const std::pair<int, int> pair = PairOf(Run(c.fen).candidates, c.code);
+  EXPECT_EQ(pair.first, c.material) << c.why;
+  if (c.positional) {
+    EXPECT_EQ(pair.second, *c.positional) << c.why;
+  }
 }
 
-TEST_F(Search, StalemateScoresZero) {
-  Load("7k/8/8/6Q1/8/8/8/K7 w - - 0 2");
-  RunSearch();
-  EXPECT_EQ(PairOf(7576), std::make_pair(0, 0));  // Qg5-g6 leaves Black no move, not in check
-  EXPECT_EQ(PairOf(7577).first, 0);                // Qg5-g7+ loses the queen to Kxg7: material 0
-  EXPECT_EQ(PairOf(7545).first, 9);                // a quiet queen move keeps the queen
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CandidateScores,
+    ::testing::Values(
+        CandidateCase{"Qg1-g7 mates, the queen guarded by the king", "7k/8/5K2/8/8/8/8/6Q1 w - - 0 2", 7177, 102, 0},
+        CandidateCase{"Qg5-g6 leaves Black no move, not in check", "7k/8/8/6Q1/8/8/8/K7 w - - 0 2", 7576, 0, 0},
+        CandidateCase{"Qg5-g7+ loses the queen to Kxg7", "7k/8/8/6Q1/8/8/8/K7 w - - 0 2", 7577, 0, {}},
+        CandidateCase{"a quiet queen move keeps the queen", "7k/8/8/6Q1/8/8/8/K7 w - - 0 2", 7545, 9, {}},
+        // Bd6-e5 mates (the knight on h6 covers g8), but bishop and knight
+        // cannot force mate; with a pawn more the same mate scores 102.
+        CandidateCase{"insufficient material overrides the mate", "7k/8/3B2KN/8/8/8/8/8 w - - 0 2", 4655, 0, 0},
+        CandidateCase{"the mate with enough material", "7k/8/3B2KN/8/8/8/P7/8 w - - 0 2", 4655, 102, 0},
+        CandidateCase{"Qd1-d4 is taken by the pawn on e5", "4k3/8/8/4p3/8/8/8/3QK3 w - - 0 2", 4144, -1, {}},
+        CandidateCase{"Qd1-d2 cannot be taken", "4k3/8/8/4p3/8/8/8/3QK3 w - - 0 2", 4142, 8, {}},
+        // Every other reply to Qd1xd5 loses material for Black; ...e6xd5 decides.
+        CandidateCase{"the one reply that wins decides", "4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 2", 4145, -1, {}}),
+    [](const ::testing::TestParamInfo<CandidateCase>& info) { return "case" + std::to_string(info.index); });
 
-TEST_F(Search, InsufficientMaterialOverridesTheMate) {
-  // Bishop d6 to e5 mates (the knight on h6 covers g8), but bishop and knight cannot
-  // force mate, so every candidate is a draw pair.
-  Load("7k/8/3B2KN/8/8/8/8/8 w - - 0 2");
-  RunSearch();
-  EXPECT_EQ(PairOf(4655), std::make_pair(0, 0));
-  for (int k = 1; k <= state.CandCount; ++k) EXPECT_EQ(state.CandMaterial[k], 0);
-  // With a pawn more White has enough: the same mate now scores 102.
-  Load("7k/8/3B2KN/8/8/8/P7/8 w - - 0 2");
-  RunSearch();
-  EXPECT_EQ(PairOf(4655), std::make_pair(102, 0));
-}
-
-TEST_F(Search, TheWorstReplyDecides) {
-  // Qd1-d4 can be taken by the pawn on e5; Qd1-d2 cannot.
-  Load("4k3/8/8/4p3/8/8/8/3QK3 w - - 0 2");
-  RunSearch();
-  EXPECT_EQ(PairOf(4144).first, -1);  // queen lost, the pawn lives on d4
-  EXPECT_EQ(PairOf(4142).first, 8);
-  // A reply that wins material for Black decides even when every other reply loses
-  // material for Black: Qd1xd5 can be answered by ...e6xd5 (here the pawn is guarded).
-  Load("4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 2");
-  RunSearch();
-  EXPECT_EQ(PairOf(4145).first, -1);  // queen for a pawn: 0 - 1
+TEST_F(Search, InsufficientMaterialMakesEveryCandidateADraw) {
+  const WhiteSearch search = Run("7k/8/3B2KN/8/8/8/8/8 w - - 0 2");
+  for (const Candidate& row : search.candidates.Rows()) EXPECT_EQ(row.CandMaterial, 0) << row.CandMove.code;
 }
 
 struct SelectionCase {
@@ -139,18 +137,15 @@ struct SelectionCase {
 class Selection : public ::testing::TestWithParam<SelectionCase> {};
 
 TEST_P(Selection, HighestPairFirstInTableOrder) {
-  state = GameState{};
-  int k = 0;
+  CandidateTable candidates;
   for (const auto& row : GetParam().rows) {
-    ++k;
-    state.CandMove[k] = static_cast<i16>(row[0]);
-    state.CandMaterial[k] = static_cast<i16>(row[1]);
-    state.CandPositional[k] = static_cast<i16>(row[2]);
+    TriedMove move;
+    move.code = static_cast<MoveCode>(row[0]);
+    candidates.Append({move, static_cast<i16>(row[1]), static_cast<i16>(row[2])});
   }
-  state.CandCount = static_cast<i16>(k);
-  const int row = SelectWhiteMove();
+  const int row = SelectWhiteMove(candidates);
   ASSERT_GE(row, 1);
-  EXPECT_EQ(state.CandMove[row], GetParam().chosen);
+  EXPECT_EQ(candidates.RowAt(row).CandMove.code, GetParam().chosen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,30 +158,25 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{{{1111, 9, 100}, {2222, 102, 0}, {3333, 9, 9000}}, 2222},   // mate beats all
         SelectionCase{{{1111, -103, -14336}, {2222, -103, -14335}}, 2222}));       // strict comparisons
 
-TEST(EmptySelection, NoCandidateNoRow) {
-  state = GameState{};
-  EXPECT_EQ(SelectWhiteMove(), 0);
-}
+TEST(EmptySelection, NoCandidateNoRow) { EXPECT_EQ(SelectWhiteMove(CandidateTable{}), 0); }
 
 TEST_F(Search, TheChosenRowIsPlayedFromTheMoveItsPassRecorded) {
-  Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  state.QuietMoves = 4;
-  RunSearch();
-  ASSERT_EQ(state.CandMove[15], 7163);
-  const TriedMove& knight = state.CandTriedMove[15];
+  const WhiteSearch search = Run(testing::kStartFen);
+  game_.QuietMoves = 4;
+  const TriedMove& knight = search.candidates.RowAt(15).CandMove;
+  ASSERT_EQ(knight.code, 7163);
   EXPECT_EQ(knight.kind, MoveKind::kPieceMove);
-  PlayWhiteMove(knight);
-  EXPECT_EQ(testing::At(state.GameBoard, "f3"), "cb");
-  EXPECT_EQ(testing::At(state.GameBoard, "g1"), "");
-  EXPECT_EQ(state.QuietMoves, 4);
+  PlayWhiteMove(game_, knight);
+  EXPECT_EQ(testing::At(game_.GameBoard, "f3"), "cb");
+  EXPECT_EQ(testing::At(game_.GameBoard, "g1"), "");
+  EXPECT_EQ(game_.QuietMoves, 4);
   // A pawn's double step from its row starts the fifty-move count again.
-  ASSERT_EQ(state.CandMove[12], 5254);
-  EXPECT_EQ(state.CandTriedMove[12].kind, MoveKind::kDoubleStep);
-  PlayWhiteMove(state.CandTriedMove[12]);
-  EXPECT_EQ(testing::At(state.GameBoard, "e4"), "pb");
-  EXPECT_EQ(state.QuietMoves, 0);
-  EXPECT_EQ(state.CandCount, 20);  // the rows keep the search's values
-  EXPECT_EQ(state.CandMove[20], 8284);
+  const TriedMove& pawn = search.candidates.RowAt(12).CandMove;
+  ASSERT_EQ(pawn.code, 5254);
+  EXPECT_EQ(pawn.kind, MoveKind::kDoubleStep);
+  PlayWhiteMove(game_, pawn);
+  EXPECT_EQ(testing::At(game_.GameBoard, "e4"), "pb");
+  EXPECT_EQ(game_.QuietMoves, 0);
 }
 
 // ---- The replies' running minimum and the panel ----------------------------
@@ -203,11 +193,12 @@ struct Enumeration {
   std::vector<ScorePair> seen;
 };
 Enumeration EnumerateWithLeaves(const char* fen, const std::vector<ScorePair>& leaves) {
-  EXPECT_TRUE(testing::LoadFen(fen)) << fen;
+  const Board candidate = testing::GameFromFen(fen).GameBoard;
+  Board reply{};
   Enumeration result;
   std::size_t next = 0;
   result.lowest = EnumerateBlackReplies(
-      state.GameBoard, state.Ply2Board, PassRules{{false, false}, 0},
+      candidate, reply, PassRules{{false, false}, 0},
       [&](const Board&, const TriedMove&) { return next < leaves.size() ? leaves[next++] : kMinimumStart; },
       [&](ScorePair running) { result.seen.push_back(running); });
   EXPECT_EQ(next, leaves.size()) << "replies scored";
@@ -247,17 +238,20 @@ TEST(Replies, NoLegalReplyIsToldApartFromAnyPair) {
 }
 
 TEST_F(Search, PanelShowsTheRunningMinimumAfterTheLeaf) {
-  Load(kOneReply);
-  Board reply = state.GameBoard;
+  const Board candidate = testing::GameFromFen(kOneReply).GameBoard;
+  Board reply = candidate;
   reply[8][4] = reply[8][5];
   reply[8][5] = "";
   const ScorePair leaf = PlainLeafEvaluation(reply);
   ASSERT_EQ(leaf.material, 4);  // rook and pawn against a pawn
+  backend_.SetClock(97.0F);
+  SearchStatistics statistics = StartSearchStatistics(0);
   backend_.SetClock(100.0F);
-  state.MoveStartTime = 97.0F;
-  EXPECT_EQ(ScoreCandidate(state.GameBoard, 0), leaf);
+  EXPECT_EQ(ScoreCandidate(candidate, 0, {false, false}, statistics), leaf);
+  EndSearchStatistics(statistics);
   const console::Screen& screen = console::TheScreen();
-  EXPECT_EQ(state.PositionsAnalysed, 1);
+  EXPECT_EQ(statistics.PositionsAnalysed, 1);
+  EXPECT_EQ(statistics.MoveSeconds, 3);
   EXPECT_EQ(screen.Text(5, 49, 3), " 1 ");
   EXPECT_EQ(screen.Text(7, 49, 3), " 4 ");
   EXPECT_EQ(screen.Text(12, 49, 4), " 3 s");

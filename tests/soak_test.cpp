@@ -27,6 +27,8 @@
 #include "game/endgame.h"
 #include "game/screen.h"
 #include "game/state.h"
+#include "eval/search.h"
+#include "movegen/generators.h"
 #include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
 #include "tests/support/reference_rules.h"
@@ -66,27 +68,29 @@ struct Events {
 // calls ReadLine at Black's prompt (after White's move): the checks run there.
 class SoakGame final : public testing::PlayerBackend {
  public:
-  // A game from the set-up, to be started with RunGame.
-  static SoakGame FromSetUp(std::uint32_t seed) { return SoakGame(seed, testing::ReferenceStartingPosition()); }
+  // Black of `game`, a game from the set-up.
+  static SoakGame FromSetUp(std::uint32_t seed, const GameState& game) {
+    return SoakGame(seed, game, testing::ReferenceStartingPosition());
+  }
 
-  // A game from the loaded state, White to move in the cycle after
-  // MoveNumber, to be continued with ContinueGame.
-  static SoakGame FromLoadedState(std::uint32_t seed) {
-    SoakGame game(seed, testing::ReferenceOfGame(true, state.GameRecord[state.MoveNumber].Black));
-    game.cycle_ = game.answered_ = state.MoveNumber;
-    game.black_move_ = state.GameRecord[state.MoveNumber].Black;
-    game.quiet_ = state.QuietMoves;
-    game.count_ = testing::Occupied(state.GameBoard);
-    return game;
+  // Black of `game`, a loaded position with White to move in the cycle
+  // after MoveNumber.
+  static SoakGame FromLoadedState(std::uint32_t seed, const GameState& game) {
+    SoakGame soak(seed, game, testing::ReferenceOfGame(game, true, game.GameRecord[game.MoveNumber].Black));
+    soak.cycle_ = soak.answered_ = game.MoveNumber;
+    soak.black_move_ = game.GameRecord[game.MoveNumber].Black;
+    soak.quiet_ = game.QuietMoves;
+    soak.count_ = testing::Occupied(game.GameBoard);
+    return soak;
   }
 
   float SecondsSinceMidnight() override {
-    if (state.MoveNumber != cycle_) StartOfCycle();
+    if (game_.MoveNumber != cycle_) StartOfCycle();
     return 0.0F;
   }
 
   bool NextLine(std::string& line) override {
-    if (state.MoveNumber != cycle_) Fail("Black's prompt without a new cycle");
+    if (game_.MoveNumber != cycle_) Fail("Black's prompt without a new cycle");
     if (answered_ == cycle_) Fail("the game refused Black's legal move " + testing::MoveText(black_move_));
     if (!expected_end_.empty()) Fail("the game went on past the end \"" + expected_end_ + "\"");
     AfterWhiteMove();
@@ -109,9 +113,9 @@ class SoakGame final : public testing::PlayerBackend {
       return;
     }
     if (exit.status != console::kExitGameOver) Fail("unexpected exit: " + exit.message);
-    if (state.MoveNumber != cycle_) Fail("the game ended outside a cycle");
+    if (game_.MoveNumber != cycle_) Fail("the game ended outside a cycle");
     // White's entry is written only after the end tests before White's move.
-    if (state.GameRecord[cycle_].White != 0) {
+    if (game_.GameRecord[cycle_].White != 0) {
       if (answered_ == cycle_) Fail("the game ended after Black's move was accepted");
       AfterWhiteMove();
     }
@@ -133,28 +137,29 @@ class SoakGame final : public testing::PlayerBackend {
   // Where the game stood, for a failure report that can be replayed.
   std::string Describe() const {
     std::ostringstream out;
-    out << "move " << cycle_ << ", board " << testing::BoardFen(state.GameBoard) << ", moves played:";
+    out << "move " << cycle_ << ", board " << testing::BoardFen(game_.GameBoard) << ", moves played:";
     for (std::size_t i = 0; i < halfmoves_.size(); ++i) out << (i % 2 == 0 ? "  " : " ") << testing::MoveText(halfmoves_[i]);
     return out.str();
   }
 
  private:
-  SoakGame(std::uint32_t seed, const ReferencePosition& start) : rng_(seed), position_(start) {}
+  SoakGame(std::uint32_t seed, const GameState& game, const ReferencePosition& start)
+      : rng_(seed), game_(game), position_(start) {}
 
   [[noreturn]] static void Fail(const std::string& what) { throw SoakFailure(what); }
 
   // Top of cycle n: Black's move n - 1 has been played and the counter
   // incremented; White's castling rights have been updated from the board.
   void StartOfCycle() {
-    if (state.MoveNumber != cycle_ + 1) Fail("move number jumped from " + std::to_string(cycle_));
+    if (game_.MoveNumber != cycle_ + 1) Fail("move number jumped from " + std::to_string(cycle_));
     if (answered_ != cycle_) Fail("a new cycle without Black's move");
-    if (state.GameRecord[cycle_].Black != black_move_) Fail("Black's move is not in the record");
-    cycle_ = state.MoveNumber;
+    if (game_.GameRecord[cycle_].Black != black_move_) Fail("Black's move is not in the record");
+    cycle_ = game_.MoveNumber;
     CheckBoard("after Black's move");
-    if (ReferenceKingAttacked(state.GameBoard, false)) Fail("Black's king is attacked with White to move");
+    if (ReferenceKingAttacked(game_.GameBoard, false)) Fail("Black's king is attacked with White to move");
     quiet_ += 1;
     ExpectCounters("at the top of the cycle");
-    if ((state.WhiteCastleA) != position_.white_a || (state.WhiteCastleH) != position_.white_h)
+    if ((game_.WhiteCastleA) != position_.white_a || (game_.WhiteCastleH) != position_.white_h)
       Fail("White's castling rights differ from the rules");
 
     // The end tests before White's move, in their order.
@@ -165,22 +170,32 @@ class SoakGame final : public testing::PlayerBackend {
       return;
     }
     TestDrawRules();
+    ScoreWhiteCandidates();
+  }
+
+  // The table White's search makes of the position it is about to search,
+  // by the search's own steps (the clock is read as the search starts).
+  void ScoreWhiteCandidates() {
+    WhiteSearch search;
+    const CastlingRights black{game_.BlackCastleA, game_.BlackCastleH};
+    GenerateWhiteMoves(game_, [&](const TriedMove& move, const Board& ply1) {
+      RecordCandidate(search, move, ply1, black);
+    });
+    candidates_ = search.candidates;
   }
 
   // Black's prompt of move n: White's move n has been played.
   void AfterWhiteMove() {
-    const int white = state.GameRecord[cycle_].White;
-    // CandCount is 0 again once the move has been played; the rows beyond
-    // the filled ones hold 0.
+    const int white = game_.GameRecord[cycle_].White;
     std::set<int> candidates;
     int best = 0, best_material = -32768, best_positional = -32768;
-    for (int k = 1; k <= kCandidateRows && state.CandMove[k] != 0; ++k) {
-      candidates.insert(state.CandMove[k]);
-      if (state.CandMaterial[k] > best_material ||
-          (state.CandMaterial[k] == best_material && state.CandPositional[k] > best_positional)) {
-        best = state.CandMove[k];
-        best_material = state.CandMaterial[k];
-        best_positional = state.CandPositional[k];
+    for (const Candidate& row : candidates_.Rows()) {
+      candidates.insert(row.CandMove.code);
+      if (row.CandMaterial > best_material ||
+          (row.CandMaterial == best_material && row.CandPositional > best_positional)) {
+        best = row.CandMove.code;
+        best_material = row.CandMaterial;
+        best_positional = row.CandPositional;
       }
     }
     if (candidates != white_moves_)
@@ -192,8 +207,8 @@ class SoakGame final : public testing::PlayerBackend {
 
     Play(white);
     CheckBoard("after White's move");
-    if (ReferenceKingAttacked(state.GameBoard, true)) Fail("White's move left its king attacked");
-    if ((state.BlackCastleA) != position_.black_a || (state.BlackCastleH) != position_.black_h)
+    if (ReferenceKingAttacked(game_.GameBoard, true)) Fail("White's move left its king attacked");
+    if ((game_.BlackCastleA) != position_.black_a || (game_.BlackCastleH) != position_.black_h)
       Fail("Black's castling rights differ from the rules");
 
     // The end tests before Black's move, in their order.
@@ -250,24 +265,24 @@ class SoakGame final : public testing::PlayerBackend {
   }
 
   void CheckBoard(const char* when) {
-    if (state.GameBoard != position_.board)
-      Fail(std::string(when) + ": board " + testing::BoardFen(state.GameBoard) + ", the rules give " +
+    if (game_.GameBoard != position_.board)
+      Fail(std::string(when) + ": board " + testing::BoardFen(game_.GameBoard) + ", the rules give " +
            testing::BoardFen(position_.board));
-    if (testing::Count(state.GameBoard, "rb") != 1 || testing::Count(state.GameBoard, "rn") != 1)
+    if (testing::Count(game_.GameBoard, "rb") != 1 || testing::Count(game_.GameBoard, "rn") != 1)
       Fail(std::string(when) + ": not one king of each colour");
   }
 
   void ExpectCounters(const char* when) {
-    if (state.QuietMoves != quiet_ || state.PieceCount != count_)
-      Fail(std::string(when) + ": QuietMoves " + std::to_string(state.QuietMoves) + ", PieceCount " +
-           std::to_string(state.PieceCount) + "; the rules give " + std::to_string(quiet_) + ", " +
+    if (game_.QuietMoves != quiet_ || game_.PieceCount != count_)
+      Fail(std::string(when) + ": QuietMoves " + std::to_string(game_.QuietMoves) + ", PieceCount " +
+           std::to_string(game_.PieceCount) + "; the rules give " + std::to_string(quiet_) + ", " +
            std::to_string(count_));
   }
 
   // Black's moves by the game's own generator must be the rules' set; one of
   // them is chosen uniformly.
   void ChooseBlackMove() {
-    const std::vector<int> moves = testing::GeneratedBlackMoves();
+    const std::vector<int> moves = testing::GeneratedBlackMoves(game_);
     const std::set<int> generated(moves.begin(), moves.end());
     if (generated != black_moves_)
       Fail("Black's generated moves " + CodesText(generated) + "differ from the legal moves " + CodesText(black_moves_));
@@ -279,6 +294,8 @@ class SoakGame final : public testing::PlayerBackend {
   }
 
   std::mt19937 rng_;
+  const GameState& game_;
+  CandidateTable candidates_;   // White's search of the cycle being checked
   ReferencePosition position_;  // the position as the rules have it now
   std::vector<int> halfmoves_;  // every move played in this run, White's and Black's in turn
   std::set<int> white_moves_, black_moves_;
@@ -311,16 +328,18 @@ TEST_P(Soak, RandomBlackAgainstTheGame) {
   const SoakCase& c = GetParam();
   Events events;
   for (int seed = c.first_seed; seed < c.first_seed + c.games; ++seed) {
-    state = GameState{};
-    if (!c.fen.empty()) {
-      ASSERT_TRUE(testing::LoadFen(c.fen));
-      --state.MoveNumber;  // the cycle counts the record's move as its own
+    GameState played;
+    if (c.fen.empty()) {
+      SetUpGame(played);
+    } else {
+      ASSERT_TRUE(testing::LoadFen(c.fen, played));
+      --played.MoveNumber;  // the cycle counts the record's move as its own
     }
     const auto game_seed = static_cast<std::uint32_t>(seed);
-    SoakGame game = c.fen.empty() ? SoakGame::FromSetUp(game_seed) : SoakGame::FromLoadedState(game_seed);
+    SoakGame game = c.fen.empty() ? SoakGame::FromSetUp(game_seed, played) : SoakGame::FromLoadedState(game_seed, played);
     console::UseBackend(game);
     try {
-      game.CheckEnd(c.fen.empty() ? RunGame() : ContinueGame());
+      game.CheckEnd(ContinueGame(played));
     } catch (const SoakFailure& failure) {
       ADD_FAILURE() << c.name << ", seed " << seed << ": " << failure.what() << "\n  at " << game.Describe();
       continue;

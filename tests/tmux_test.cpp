@@ -45,19 +45,19 @@ constexpr int kMoveCap = 60;  // a game that lasts longer is not the one looked 
 // (now and then one that is refused) and keeps the screen at every prompt.
 class ModelGame final : public console::Backend {
  public:
-  explicit ModelGame(std::uint32_t seed) : rng_(seed) {}
+  ModelGame(std::uint32_t seed, const GameState& game) : rng_(seed), game_(game) {}
 
   void Present(const console::Screen&) override {}
   float SecondsSinceMidnight() override { return 0.0F; }
   bool ReadLine(console::Screen& screen, std::string& line) override {
-    if (state.MoveNumber >= kMoveCap) return false;
+    if (game_.MoveNumber >= kMoveCap) return false;
     console::ClearInputArea(screen);  // as the line editor does when a read begins
     prompts.push_back(screen);
     std::uniform_int_distribution<int> odd(0, 9);
     if (odd(rng_) == 0) {
       line = "zzzz";
     } else {
-      const std::vector<int> moves = testing::GeneratedBlackMoves();
+      const std::vector<int> moves = testing::GeneratedBlackMoves(game_);
       std::uniform_int_distribution<std::size_t> pick(0, moves.empty() ? 0 : moves.size() - 1);
       line = moves.empty() ? "zzzz" : testing::MoveText(moves[pick(rng_)]);
     }
@@ -71,6 +71,7 @@ class ModelGame final : public console::Backend {
 
  private:
   std::mt19937 rng_;
+  const GameState& game_;
 };
 
 struct Model {
@@ -83,10 +84,11 @@ struct Model {
 // The first seeded game that ends with a result line: a whole game.
 Model WholeGame() {
   for (std::uint32_t seed = 1; seed < 200; ++seed) {
-    state = GameState{};
-    ModelGame game(seed);
+    GameState played;
+    SetUpGame(played);
+    ModelGame game(seed, played);
     console::UseBackend(game);
-    const console::ProgramExit exit = RunGame();
+    const console::ProgramExit exit = ContinueGame(played);
     if (exit.status != console::kExitGameOver) continue;
     return Model{game.prompts, game.lines, console::TheScreen(), exit.status};
   }

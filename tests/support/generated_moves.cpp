@@ -4,11 +4,10 @@
 
 namespace chess::testing {
 
-std::vector<int> GeneratedBlackMoves() {
-  Board trial{};
+std::vector<int> GeneratedBlackMoves(const GameState& game) {
+  const BlackMoveTable table = GenerateBlackMoves(game);
   std::vector<int> moves;
-  RunGenerationPass<Colour::kBlack>(state.GameBoard, trial, BlackPassRules(), WholeKingTest<Colour::kBlack>{},
-                                    [&moves](const TriedMove& move, const Board&) { moves.push_back(move.code); });
+  for (const TriedMove& move : table.Rows()) moves.push_back(move.code);
   return moves;
 }
 

@@ -4,10 +4,11 @@
 
 #include <vector>
 
+#include "game/state.h"
+
 namespace chess::testing {
 
-// Black's legal MoveCodes on GameBoard in the order of production, found on
-// a board of its own, so looking changes nothing in the game.
-std::vector<int> GeneratedBlackMoves();
+// Black's legal MoveCodes on the board of `game` in the order of production.
+std::vector<int> GeneratedBlackMoves(const GameState& game);
 
 }  // namespace chess::testing

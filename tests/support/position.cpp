@@ -41,8 +41,8 @@ int CountOccupied(const Board& board) {
 
 }  // namespace
 
-bool LoadFen(std::string_view fen) {
-  state = GameState{};
+bool LoadFen(std::string_view fen, GameState& game) {
+  game = GameState{};
   std::istringstream in{std::string(fen)};
   std::string placement, side = "w", castling = "-", en_passant = "-";
   int halfmoves = 0, fullmove = 1;
@@ -60,30 +60,36 @@ bool LoadFen(std::string_view fen) {
     } else {
       auto code = FromFenLetter(ch);
       if (!code || file > 8) return false;
-      state.GameBoard[file][rank] = *code;
+      game.GameBoard[file][rank] = *code;
       ++file;
     }
   }
   if (rank != 1 || file != 9) return false;
-  state.PieceCount = static_cast<i16>(CountOccupied(state.GameBoard));
+  game.PieceCount = static_cast<i16>(CountOccupied(game.GameBoard));
   auto kept = [&castling](char right) { return castling.find(right) != std::string::npos; };
-  state.WhiteCastleH = kept('K');
-  state.WhiteCastleA = kept('Q');
-  state.BlackCastleH = kept('k');
-  state.BlackCastleA = kept('q');
-  state.MoveNumber = static_cast<i16>(fullmove < 1 ? 1 : fullmove);
+  game.WhiteCastleH = kept('K');
+  game.WhiteCastleA = kept('Q');
+  game.BlackCastleH = kept('k');
+  game.BlackCastleA = kept('q');
+  game.MoveNumber = static_cast<i16>(fullmove < 1 ? 1 : fullmove);
   if (en_passant.size() == 2 && en_passant[0] >= 'a' && en_passant[0] <= 'h') {
     const int ep_file = en_passant[0] - 'a' + 1;
     if (en_passant[1] == '3') {  // White just played a double step; Black to move
-      state.GameRecord[state.MoveNumber].White = static_cast<i16>(ep_file * 1000 + 200 + ep_file * 10 + 4);
+      game.GameRecord[game.MoveNumber].White = static_cast<i16>(ep_file * 1000 + 200 + ep_file * 10 + 4);
     } else if (en_passant[1] == '6') {  // Black just played one; White to move
-      state.GameRecord[state.MoveNumber - 1].Black =
+      game.GameRecord[game.MoveNumber - 1].Black =
           static_cast<i16>(ep_file * 1000 + 700 + ep_file * 10 + 5);
     }
   }
   (void)side;
   (void)halfmoves;
   return true;
+}
+
+GameState GameFromFen(std::string_view fen) {
+  GameState game;
+  if (!LoadFen(fen, game)) throw std::invalid_argument("malformed position: " + std::string(fen));
+  return game;
 }
 
 std::string BoardFen(const Board& board) {

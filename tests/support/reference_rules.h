@@ -17,11 +17,11 @@ struct ReferencePosition {
   int en_passant_file = 0;  // file of a pawn that just made a double step, 0 for none
 };
 
-// The game's position as these rules take it: GameBoard, the side to move,
+// The position of `game` as these rules take it: GameBoard, the side to move,
 // each castling right that the game's flag keeps while king and rook stand
 // at home, and en passant after `opponent_last_move` when that was a pawn's
 // double step.
-ReferencePosition ReferenceOfGame(bool white_to_move, int opponent_last_move);
+ReferencePosition ReferenceOfGame(const GameState& game, bool white_to_move, int opponent_last_move);
 
 // Legal MoveCodes of the side to move (castling as the king's move).
 std::set<int> ReferenceLegalMoves(const ReferencePosition& position);

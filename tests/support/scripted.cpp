@@ -15,9 +15,12 @@ void ScriptedBackend::Present(const console::Screen& screen) {
   beeps_shown_ = screen.Beeps();
 }
 
-void ScriptedBackend::Idle(const console::Screen& screen) {
+bool ScriptedBackend::FrameDue() {
   now_ns_ += idle_ns_;
-  if (!pacer_.Due(now_ns_)) return;
+  return pacer_.Due(now_ns_);
+}
+
+void ScriptedBackend::ShowFrame(const console::Screen& screen) {
   ++presents_;
   beeps_shown_ = screen.Beeps();
 }

@@ -39,7 +39,7 @@ class ScriptedBackend final : public PlayerBackend {
     clock_ = seconds;
     step_ = step;
   }
-  // Every Idle call takes `nanoseconds` of the frames' own time (0 at the
+  // Every step of long work takes `nanoseconds` of the frames' own time (0 at the
   // start: long work never lasts long enough to send a frame).
   void SetIdleTime(std::int64_t nanoseconds) { idle_ns_ = nanoseconds; }
   int LinesLeft() const { return static_cast<int>(lines_.size()); }
@@ -48,7 +48,8 @@ class ScriptedBackend final : public PlayerBackend {
   std::uint64_t BeepsShown() const { return beeps_shown_; }  // the model's beeps at the last present
 
   void Present(const console::Screen& screen) override;
-  void Idle(const console::Screen& screen) override;
+  bool FrameDue() override;
+  void ShowFrame(const console::Screen& screen) override;
   float SecondsSinceMidnight() override;
 
  protected:
