@@ -29,16 +29,36 @@ install(FILES ${PROJECT_SOURCE_DIR}/doc/chess.6 DESTINATION ${CMAKE_INSTALL_MAND
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 
+# The release tarball: `cmake --build FOLDER --target dist` writes
+# FOLDER/chess-VERSION.tar.gz, the files git tracks at HEAD under the one
+# folder chess-VERSION/.
+find_package(Git QUIET)
+add_custom_target(dist
+  COMMAND ${CMAKE_COMMAND} -DGIT=${GIT_EXECUTABLE} -DSOURCE=${PROJECT_SOURCE_DIR}
+          -DPREFIX=chess-${PROJECT_VERSION} -DOUTPUT=${PROJECT_BINARY_DIR}/chess-${PROJECT_VERSION}.tar.gz
+          -P ${CMAKE_CURRENT_LIST_DIR}/dist.cmake
+  COMMENT "Making the release tarball from git's HEAD"
+  VERBATIM)
+
+# Read by cpack when it runs. CPack's own source package (package_source)
+# takes whatever lies in the source folder, build folders included, so it
+# stops and names the dist target instead.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackChess.cmake)
+set(chess_cpack_config
+    "if(CPACK_SOURCE_INSTALLED_DIRECTORIES)\n"
+    "  message(FATAL_ERROR \"The release tarball is made by the dist target: "
+    "cmake --build ${PROJECT_BINARY_DIR} --target dist\")\n"
+    "endif()\n")
 if(CHESS_PACKAGE)
   include(${CMAKE_CURRENT_LIST_DIR}/deb_package.cmake)
 else()
   # cpack in a folder configured without the package stops with a reason
   # instead of making a package that nobody checked could be made right.
-  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackRefuse.cmake)
-  file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
-       "message(FATAL_ERROR \"This build folder was configured without -DCHESS_PACKAGE=ON: "
-       "configure it with that option to build the Debian package.\")\n")
+  string(APPEND chess_cpack_config
+         "message(FATAL_ERROR \"This build folder was configured without -DCHESS_PACKAGE=ON: "
+         "configure it with that option to build the Debian package.\")\n")
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME chess)
-  include(CPack)
 endif()
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} ${chess_cpack_config})
+include(CPack)
