@@ -49,6 +49,10 @@ install(FILES ${CHESS_DEB_STAGING}/chess.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR
 install(FILES ${CHESS_DEBIAN_SOURCE}/copyright ${CHESS_DEB_STAGING}/changelog.gz
               ${CHESS_DEB_STAGING}/README.md.gz
         DESTINATION ${deb_docdir} COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${CHESS_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications
+        COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${CHESS_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo
+        COMPONENT deb EXCLUDE_FROM_ALL)
 
 # Read by cpack when it runs: the changelog's date, unless the caller gave one.
 string(APPEND chess_cpack_config

@@ -4,11 +4,14 @@
 # - a plain `cmake --install build --prefix DIR` (component "game"): the
 #   program in DIR/bin (DIR/games with -DCMAKE_INSTALL_BINDIR=games, as the
 #   source package in debian/ builds it), the man page
-#   DIR/share/man/man6/chess.6, README.md and LICENSE in DIR/share/doc/chess;
+#   DIR/share/man/man6/chess.6, README.md and LICENSE in DIR/share/doc/chess,
+#   the desktop entry in DIR/share/applications and the AppStream metadata
+#   in DIR/share/metainfo (software_centre.cmake);
 # - the .deb that `cpack -G DEB` builds in a folder configured with
 #   -DCHESS_PACKAGE=ON (component "deb", which a plain install leaves out):
 #   the program in /usr/games, the man page, the changelog and README.md
-#   compressed with `gzip -9n`, and debian/copyright, which holds the licence.
+#   compressed with `gzip -9n`, debian/copyright, which holds the licence,
+#   and the same desktop entry and AppStream metadata.
 # debian/ is the one home of the package's facts: the version and the date
 # (debian/changelog), the maintainer, the home page and the description
 # (debian/control), the copyright (debian/copyright).
@@ -23,11 +26,14 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CHESS_DEBIAN_SOURCE}/copyright ${PROJECT_SOURCE_DIR}/LICENSE)
 
 include(${CMAKE_CURRENT_LIST_DIR}/debian_facts.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/software_centre.cmake)
 
 install(TARGETS chess RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/chess.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+install(FILES ${CHESS_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT game)
+install(FILES ${CHESS_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT game)
 
 # The release tarball: `cmake --build FOLDER --target dist` writes
 # FOLDER/chess-VERSION.tar.gz, the files git tracks at HEAD under the one
