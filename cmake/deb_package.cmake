@@ -53,6 +53,7 @@ install(FILES ${CHESS_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/app
         COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${CHESS_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo
         COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${CHESS_ICON_FILE} DESTINATION ${CHESS_ICON_DIR} COMPONENT deb EXCLUDE_FROM_ALL)
 
 # Read by cpack when it runs: the changelog's date, unless the caller gave one.
 string(APPEND chess_cpack_config

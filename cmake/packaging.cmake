@@ -5,13 +5,14 @@
 #   program in DIR/bin (DIR/games with -DCMAKE_INSTALL_BINDIR=games, as the
 #   source package in debian/ builds it), the man page
 #   DIR/share/man/man6/chess.6, README.md and LICENSE in DIR/share/doc/chess,
-#   the desktop entry in DIR/share/applications and the AppStream metadata
-#   in DIR/share/metainfo (software_centre.cmake);
+#   the desktop entry in DIR/share/applications, its icon in
+#   DIR/share/icons/hicolor/scalable/apps and the AppStream metadata in
+#   DIR/share/metainfo (software_centre.cmake);
 # - the .deb that `cpack -G DEB` builds in a folder configured with
 #   -DCHESS_PACKAGE=ON (component "deb", which a plain install leaves out):
 #   the program in /usr/games, the man page, the changelog and README.md
 #   compressed with `gzip -9n`, debian/copyright, which holds the licence,
-#   and the same desktop entry and AppStream metadata.
+#   and the same desktop entry, icon and AppStream metadata.
 # debian/ is the one home of the package's facts: the version and the date
 # (debian/changelog), the maintainer, the home page and the description
 # (debian/control), the copyright (debian/copyright).
@@ -34,6 +35,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 install(FILES ${CHESS_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT game)
 install(FILES ${CHESS_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT game)
+install(FILES ${CHESS_ICON_FILE} DESTINATION ${CHESS_ICON_DIR} COMPONENT game)
 
 # The release tarball: `cmake --build FOLDER --target dist` writes
 # FOLDER/chess-VERSION.tar.gz, the files git tracks at HEAD under the one

@@ -1,6 +1,7 @@
 # The game's entry in software centres: a desktop entry (a program for a
-# terminal, in Game;BoardGame;ConsoleOnly;) and its AppStream metadata, both
-# made from what debian/ says: debian/control's summary, description,
+# terminal, in Game;BoardGame;ConsoleOnly;), its icon (data/, as it is) and
+# its AppStream metadata, the entry and the metadata made from what debian/
+# says: debian/control's summary, description,
 # maintainer and home page, and one release per debian/changelog entry.
 # packaging.cmake installs them, in the plain install and in the CPack
 # package alike. The AppStream id follows the home page's domain.
@@ -67,3 +68,5 @@ set(CHESS_DESKTOP_FILE ${PROJECT_BINARY_DIR}/data/${CHESS_APPSTREAM_ID}.desktop)
 set(CHESS_METAINFO_FILE ${PROJECT_BINARY_DIR}/data/${CHESS_APPSTREAM_ID}.metainfo.xml)
 configure_file(${PROJECT_SOURCE_DIR}/data/${CHESS_APPSTREAM_ID}.desktop.in ${CHESS_DESKTOP_FILE} @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/data/${CHESS_APPSTREAM_ID}.metainfo.xml.in ${CHESS_METAINFO_FILE} @ONLY)
+set(CHESS_ICON_FILE ${PROJECT_SOURCE_DIR}/data/${CHESS_APPSTREAM_ID}.svg)
+set(CHESS_ICON_DIR ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
