@@ -4,9 +4,11 @@
 #
 # The package is byte-for-byte reproducible: its date is debian/changelog's
 # newest entry (SOURCE_DATE_EPOCH, unless the caller sets one), which CPack
-# gives every file in the archive; gzip -9n stores no name or time.
+# gives every file in the archive; gzip -9n stores no name or time. It is
+# the same under any umask too: deb_modes.cmake makes it again with every
+# mode normalised.
 
-foreach(tool dpkg-shlibdeps dpkg-parsechangelog file gzip)
+foreach(tool dpkg-shlibdeps dpkg-parsechangelog dpkg-deb file gzip chmod)
   string(MAKE_C_IDENTIFIER "CHESS_${tool}" variable)
   string(TOUPPER "${variable}" variable)
   find_program(${variable} ${tool})
@@ -47,13 +49,17 @@ install(FILES ${CHESS_DEB_STAGING}/chess.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR
 install(FILES ${CHESS_DEBIAN_SOURCE}/copyright ${CHESS_DEB_STAGING}/changelog.gz
               ${CHESS_DEB_STAGING}/README.md.gz
         DESTINATION ${deb_docdir} COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${CHESS_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications
+        COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${CHESS_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo
+        COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${CHESS_ICON_FILE} DESTINATION ${CHESS_ICON_DIR} COMPONENT deb EXCLUDE_FROM_ALL)
 
 # Read by cpack when it runs: the changelog's date, unless the caller gave one.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackDate.cmake)
-file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
-     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
-     "  set(ENV{SOURCE_DATE_EPOCH} ${CHESS_CHANGELOG_EPOCH})\n"
-     "endif()\n")
+string(APPEND chess_cpack_config
+       "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+       "  set(ENV{SOURCE_DATE_EPOCH} ${CHESS_CHANGELOG_EPOCH})\n"
+       "endif()\n")
 
 # The package: `cpack -G DEB` in the build folder gives chess_VERSION_ARCH.deb.
 set(CPACK_GENERATOR DEB)
@@ -70,10 +76,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The modes of the package's files and members, the same under any umask.
+set(CPACK_CHESS_DPKG_DEB ${CHESS_DPKG_DEB})
+set(CPACK_CHESS_CHMOD ${CHESS_CHMOD})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_modes.cmake)
 # One package from the "deb" component alone.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL deb)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-include(CPack)
