@@ -230,20 +230,27 @@ std::map<std::string, std::string> ReadFixture(const std::string& file) {
   return lines;
 }
 
+// The colour of each cell of `row` from `first` to `last`: a hex digit, '.'
+// for the starting colour.
+std::string ColoursText(const console::Screen& screen, int row, int first, int last) {
+  std::string colours;
+  for (int column = first; column <= last; ++column) {
+    const int colour = screen.At(row, column).colour;
+    colours += colour < 0 ? '.' : "0123456789abcdef"[colour];
+  }
+  return colours;
+}
+
 // A screen as text: each row between bars, and under every row that is not
-// blank the colour of each cell (a hex digit, '.' for the starting colour).
+// blank the colours of its cells.
 std::string ScreenText(const console::Screen& screen) {
   std::ostringstream out;
   for (int row = 1; row <= console::kRows; ++row) {
     const std::string text = screen.RowText(row);
+    const std::string colours = ColoursText(screen, row, 1, console::kColumns);
     out << (row < 10 ? " " : "") << row << " |" << text << "|\n";
-    if (text == std::string(console::kColumns, ' ')) continue;
-    std::string colours;
-    for (int column = 1; column <= console::kColumns; ++column) {
-      const int colour = screen.At(row, column).colour;
-      colours += colour < 0 ? '.' : "0123456789abcdef"[colour];
-    }
-    out << "   |" << colours << "|\n";
+    if (text != std::string(console::kColumns, ' ') || colours != std::string(console::kColumns, '.'))
+      out << "   |" << colours << "|\n";
   }
   out << "cursor at row " << screen.CursorRow() << ", column " << screen.CursorColumn() << "; colour "
       << screen.Colour() << "; " << screen.Beeps() << " beeps\n";
@@ -358,15 +365,6 @@ bool ParseWords(const std::string& line, std::vector<PromptRecord>& records) {
     records.push_back(record);
   }
   return true;
-}
-
-std::string ColoursText(const console::Screen& screen, int row, int first, int last) {
-  std::string colours;
-  for (int column = first; column <= last; ++column) {
-    const int colour = screen.At(row, column).colour;
-    colours += colour < 0 ? '.' : "0123456789abcdef"[colour];
-  }
-  return colours;
 }
 
 // Each run of cells of `row` that differs between the recorded screen and the
@@ -567,6 +565,27 @@ TEST(Golden, ReportNamesTheGameThePromptAndTheCellsThatDiffer) {
     const std::string report = ComparePrompts("castling 3", shown, altered);
     for (const std::string& part : alteration.said)
       EXPECT_NE(report.find(part), std::string::npos) << alteration.what << ": no\n" << part << "\nin\n" << report;
+  }
+}
+
+// A word of prompts.txt reads back as the record it was written from; a word
+// cut short, too long or with a digit out of range is refused.
+TEST(Golden, PromptWordsReadBackOrAreRefused) {
+  PromptRecord record;
+  record.digest = 0xFEDCB;
+  record.changed = 1U << 0 | 1U << 15 | 1U << 24;
+  record.check[1] = 31;
+  record.check[16] = 0;
+  record.check[25] = 7;
+  const std::string word = Word(record);
+  EXPECT_EQ(word, "vreb1001gv07");  // 31 27 14 11, rows 1 / 16 / 25, their checks
+  std::vector<PromptRecord> read;
+  ASSERT_TRUE(ParseWords(word + "  " + word, read));
+  EXPECT_EQ(read, std::vector<PromptRecord>(2, record));
+  for (const std::string& bad : std::vector<std::string>{"vreb1001gv0", "vreb1001gv070", "vreb1001gw07", "vreb",
+                                                          "VREB1001gv07"}) {
+    read.clear();
+    EXPECT_FALSE(ParseWords(bad, read)) << bad;
   }
 }
 
