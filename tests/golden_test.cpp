@@ -14,10 +14,10 @@
 // leave every screen of every game as it was.
 //
 // Beside the games' digests, tests/golden/prompts.txt keeps for every game a
-// short record of the screen at each of Black's prompts (see PromptRecord),
-// so that a game that differs is reported with the first prompt whose screen
-// differs, the moves played up to it, that screen as text and the cells that
-// differ, as far as the record can tell them.
+// short record of each of Black's prompts: of its screen and of the frames
+// before it (see PromptRecord). A game that differs is reported with the first
+// prompt that differs, the moves played up to it, its screen as text and the
+// cells that differ, as far as the record can tell them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -95,12 +95,15 @@ std::string MovesText(const GameState& game) {
   return text;
 }
 
-// A screen shown at one of Black's prompts, with the move number then and the
-// moves played up to it.
+// A screen shown at one of Black's prompts, with the move number then, the
+// moves played up to it, and the digest and number of the mid-search frames
+// shown since the previous prompt.
 struct Prompt {
   int move;
   std::string moves;
   console::Screen screen;
+  std::uint64_t frames_digest;
+  int frames;
 };
 
 class GoldenGame final : public testing::PlayerBackend {
@@ -116,7 +119,10 @@ class GoldenGame final : public testing::PlayerBackend {
     search_leaves_ = 0;
     ++presents_;
     digest_.Add(screen);
-    if (shown_ != nullptr) shown_->push_back({game_.MoveNumber, MovesText(game_), screen});
+    if (shown_ != nullptr) shown_->push_back({game_.MoveNumber, MovesText(game_), screen, frames_since_.Value(),
+                                              frames_ - frames_before_});
+    frames_since_ = Digest{};
+    frames_before_ = frames_;
   }
 
   // Every leaf of White's search is a step of long work; a leaf counts as
@@ -130,6 +136,7 @@ class GoldenGame final : public testing::PlayerBackend {
   void ShowFrame(const console::Screen& screen) override {
     ++frames_;
     digest_.Add(screen);
+    frames_since_.Add(screen);
   }
 
   float SecondsSinceMidnight() override {
@@ -174,6 +181,8 @@ class GoldenGame final : public testing::PlayerBackend {
   Digest digest_;
   int presents_ = 0;
   int frames_ = 0;
+  Digest frames_since_;    // of the frames since the last present
+  int frames_before_ = 0;  // frames before the last present
   long leaves_ = 0;          // every leaf searched in the game so far
   bool leaf_open_ = false;   // a leaf is being searched
   long search_leaves_ = 0;   // leaves of the current search
@@ -274,13 +283,15 @@ std::string DifferingParts(const std::string& played, const std::string& recorde
 
 // What prompts.txt keeps of the screen at one prompt, written as one word of
 // base-32 digits: a 20-bit digest of the whole screen (its cells, cursor,
-// colour and beeps; 4 digits), the rows whose cells changed since the game's
+// colour and beeps; 4 digits), a check digit of the mid-search frames shown
+// since the previous prompt (their number and screens), the rows whose cells changed since the game's
 // previous prompt (since the blank screen, at the first; 5 digits of 5 rows
 // each, the lowest bit the first row), and a check digit of each row so
 // changed, in row order. A row that did not change is known cell by cell from
 // the previous prompt's screen; of a changed row only its check digit is kept.
 struct PromptRecord {
   std::uint32_t digest = 0;
+  std::uint32_t frames = 0;
   std::uint32_t changed = 0;                    // bit row-1 for each changed row
   std::array<int, console::kRows + 1> check{};  // [row], of changed rows only
   bool operator==(const PromptRecord&) const = default;
@@ -318,9 +329,19 @@ bool RowDiffers(const console::Screen& a, const console::Screen& b, int row) {
   return false;
 }
 
-PromptRecord RecordOf(const console::Screen& previous, const console::Screen& screen) {
+// The check digit of the frames before a prompt.
+std::uint32_t FramesCheck(const Prompt& prompt) {
+  Digest digest;
+  digest.Add(prompt.frames_digest);
+  digest.Add(static_cast<std::uint64_t>(prompt.frames));
+  return static_cast<std::uint32_t>(digest.Value() >> 59);
+}
+
+PromptRecord RecordOf(const console::Screen& previous, const Prompt& prompt) {
+  const console::Screen& screen = prompt.screen;
   PromptRecord record;
   record.digest = ScreenDigest(screen);
+  record.frames = FramesCheck(prompt);
   for (int row = 1; row <= console::kRows; ++row)
     if (RowDiffers(previous, screen, row)) {
       record.changed |= 1U << (row - 1);
@@ -333,13 +354,14 @@ std::vector<PromptRecord> RecordsOf(const std::vector<Prompt>& shown) {
   std::vector<PromptRecord> records;
   const console::Screen blank;
   for (std::size_t i = 0; i < shown.size(); ++i)
-    records.push_back(RecordOf(i == 0 ? blank : shown[i - 1].screen, shown[i].screen));
+    records.push_back(RecordOf(i == 0 ? blank : shown[i - 1].screen, shown[i]));
   return records;
 }
 
 std::string Word(const PromptRecord& record) {
   std::string word;
   for (int i = kDigestDigits - 1; i >= 0; --i) word += kDigits[record.digest >> (5 * i) & 0x1F];
+  word += kDigits[record.frames];
   for (int i = 0; i < kMaskDigits; ++i) word += kDigits[record.changed >> (kRowsPerDigit * i) & 0x1F];
   for (int row = 1; row <= console::kRows; ++row)
     if (Changed(record, row)) word += kDigits[static_cast<std::size_t>(record.check[row])];
@@ -358,6 +380,7 @@ bool ParseWords(const std::string& line, std::vector<PromptRecord>& records) {
     PromptRecord record;
     std::size_t next = 0;
     for (; next < kDigestDigits; ++next) record.digest = record.digest << 5 | digit(next);
+    record.frames = digit(next++);
     for (int i = 0; i < kMaskDigits; ++i, ++next) record.changed |= digit(next) << (kRowsPerDigit * i);
     for (int row = 1; row <= console::kRows; ++row)
       if (Changed(record, row)) record.check[row] = static_cast<int>(digit(next++));
@@ -426,9 +449,9 @@ std::string DifferingCells(const console::Screen& previous, const console::Scree
   return out.str();
 }
 
-// Empty when the screens at the prompts of `game` are as recorded; else the
-// first prompt that differs, the moves played up to it, its screen as text
-// and what differs in it.
+// Empty when the prompts of `game` are as recorded; else the first prompt
+// that differs, the moves played up to it, whether its screen or the frames
+// before it differ, its screen as text and what differs in it.
 std::string ComparePrompts(const std::string& game, const std::vector<Prompt>& shown,
                            const std::vector<PromptRecord>& recorded) {
   const std::vector<PromptRecord> played = RecordsOf(shown);
@@ -437,7 +460,7 @@ std::string ComparePrompts(const std::string& game, const std::vector<Prompt>& s
   if (first == played.size() && first == recorded.size()) return {};
   std::ostringstream out;
   if (first == played.size() || first == recorded.size()) {
-    out << game << ": the screens at prompts 1-" << first << " are as recorded, but the game showed " << played.size()
+    out << game << ": prompts 1-" << first << " are as recorded, but the game showed " << played.size()
         << " prompts and the recording has " << recorded.size() << "\n";
     if (first > 0)
       out << "moves played up to the last prompt (move " << shown[first - 1].move << "): " << shown[first - 1].moves
@@ -445,13 +468,20 @@ std::string ComparePrompts(const std::string& game, const std::vector<Prompt>& s
     return out.str();
   }
   const Prompt& prompt = shown[first];
-  out << game << ": the screen at prompt " << first + 1 << " of " << played.size() << " (Black's prompt of move "
-      << prompt.move << ") differs from the recording";
-  if (first > 0) out << "; the screens at prompts 1-" << first << " are as recorded";
-  out << "\nmoves played up to it: " << prompt.moves << "\n"
-      << DifferingCells(first == 0 ? console::Screen{} : shown[first - 1].screen, prompt.screen, recorded[first])
-      << "the screen at that prompt:\n"
-      << ScreenText(prompt.screen);
+  PromptRecord screen_part = recorded[first];
+  screen_part.frames = played[first].frames;
+  const bool screen_differs = !(screen_part == played[first]);
+  out << game << ": prompt " << first + 1 << " of " << played.size() << " (Black's prompt of move " << prompt.move
+      << ") differs from the recording";
+  if (first > 0) out << "; prompts 1-" << first << " are as recorded";
+  out << "\nmoves played up to it: " << prompt.moves << "\nthe " << prompt.frames
+      << " mid-search frames shown since the previous prompt "
+      << (played[first].frames == recorded[first].frames ? "agree with their check digit"
+                                                         : "differ by their check digit (the frames are not recorded)")
+      << "\nits screen " << (screen_differs ? "differs" : "is as recorded") << "\n";
+  if (screen_differs)
+    out << DifferingCells(first == 0 ? console::Screen{} : shown[first - 1].screen, prompt.screen, recorded[first]);
+  out << "the screen at that prompt:\n" << ScreenText(prompt.screen);
   return out.str();
 }
 
@@ -489,8 +519,9 @@ TEST(Golden, EveryScreenOfEveryGameAsRecorded) {
       ADD_FAILURE() << name << ", in games.txt: "
                     << (recorded->second == summary ? "as recorded" : DifferingParts(summary, recorded->second))
                     << "\n"
-                    << (report.empty() ? "the screens at every prompt are as recorded in prompts.txt, so what "
-                                         "differs is in White's mid-search frames or the game's end\nmoves: " +
+                    << (report.empty() ? "every prompt is as recorded in prompts.txt, so what differs is the "
+                                         "game's exit, or a mid-search frame whose difference escaped the check "
+                                         "digit of its prompt (1 time in 32)\nmoves: " +
                                              MovesText(game)
                                        : report);
     }
@@ -528,10 +559,12 @@ TEST(Golden, ReportNamesTheGameThePromptAndTheCellsThatDiffer) {
   const std::string cells = "row " + std::to_string(changed) + (first == last ? ", column " : ", columns ") +
                             std::to_string(first) + (first == last ? "" : "-" + std::to_string(last)) +
                             ": recorded \"" + before.Text(changed, first, last - first + 1) + "\"";
-  const std::string named = "castling 3: the screen at prompt 5 of " + std::to_string(shown.size()) +
+  const std::string named = "castling 3: prompt 5 of " + std::to_string(shown.size()) +
                             " (Black's prompt of move " + std::to_string(shown[kAt].move) +
-                            ") differs from the recording; the screens at prompts 1-4 are as recorded\n"
+                            ") differs from the recording; prompts 1-4 are as recorded\n"
                             "moves played up to it: " + shown[kAt].moves + "\n";
+  const std::string frames = "the " + std::to_string(shown[kAt].frames) +
+                             " mid-search frames shown since the previous prompt ";
   const std::string as_text = "the screen at that prompt:\n" + ScreenText(screen);
   const std::string not_kept = "(so they differ; their recorded cells are not kept): ";
 
@@ -543,7 +576,8 @@ TEST(Golden, ReportNamesTheGameThePromptAndTheCellsThatDiffer) {
   const std::vector<Alteration> alterations = {
       {"a changed row recorded as kept",
        [&](auto& r) { r[kAt].changed &= ~(1U << (changed - 1)); },
-       {named, "cells that differ (in rows the recording keeps as at the previous prompt):\n  " + cells, as_text}},
+       {named, frames + "agree with their check digit\nits screen differs\n",
+        "cells that differ (in rows the recording keeps as at the previous prompt):\n  " + cells, as_text}},
       {"a changed row's check digit",
        [&](auto& r) { r[kAt].check[changed] = (r[kAt].check[changed] + 1) % 32; },
        {named, "whose check digit differs " + not_kept + std::to_string(changed) + "\n", as_text}},
@@ -553,9 +587,13 @@ TEST(Golden, ReportNamesTheGameThePromptAndTheCellsThatDiffer) {
       {"the digest alone",
        [&](auto& r) { r[kAt].digest ^= 1; },
        {named, "no row is seen to differ: the cursor, the colour or the beeps differ", as_text}},
+      {"the frames' check digit",
+       [&](auto& r) { r[kAt].frames = (r[kAt].frames + 1) % 32; },
+       {named, frames + "differ by their check digit (the frames are not recorded)\nits screen is as recorded\n",
+        as_text}},
       {"the last prompt left out",
        [&](auto& r) { r.pop_back(); },
-       {"castling 3: the screens at prompts 1-" + std::to_string(shown.size() - 1) + " are as recorded, but the game "
+       {"castling 3: prompts 1-" + std::to_string(shown.size() - 1) + " are as recorded, but the game "
         "showed " + std::to_string(shown.size()) + " prompts and the recording has " +
         std::to_string(shown.size() - 1)}},
   };
@@ -573,17 +611,18 @@ TEST(Golden, ReportNamesTheGameThePromptAndTheCellsThatDiffer) {
 TEST(Golden, PromptWordsReadBackOrAreRefused) {
   PromptRecord record;
   record.digest = 0xFEDCB;
+  record.frames = 12;
   record.changed = 1U << 0 | 1U << 15 | 1U << 24;
   record.check[1] = 31;
   record.check[16] = 0;
   record.check[25] = 7;
   const std::string word = Word(record);
-  EXPECT_EQ(word, "vreb1001gv07");  // 31 27 14 11, rows 1 / 16 / 25, their checks
+  EXPECT_EQ(word, "vrebc1001gv07");  // 31 27 14 11, the frames, rows 1 / 16 / 25, their checks
   std::vector<PromptRecord> read;
   ASSERT_TRUE(ParseWords(word + "  " + word, read));
   EXPECT_EQ(read, std::vector<PromptRecord>(2, record));
-  for (const std::string& bad : std::vector<std::string>{"vreb1001gv0", "vreb1001gv070", "vreb1001gw07", "vreb",
-                                                          "VREB1001gv07"}) {
+  for (const std::string& bad : std::vector<std::string>{"vrebc1001gv0", "vrebc1001gv070", "vrebc1001gw07", "vrebc",
+                                                          "VREBC1001gv07"}) {
     read.clear();
     EXPECT_FALSE(ParseWords(bad, read)) << bad;
   }
