@@ -281,12 +281,12 @@ std::string DifferingParts(const std::string& played, const std::string& recorde
   return differing;
 }
 
-// What prompts.txt keeps of the screen at one prompt, written as one word of
-// base-32 digits: a 20-bit digest of the whole screen (its cells, cursor,
-// colour and beeps; 4 digits), a check digit of the mid-search frames shown
-// since the previous prompt (their number and screens), the rows whose cells changed since the game's
-// previous prompt (since the blank screen, at the first; 5 digits of 5 rows
-// each, the lowest bit the first row), and a check digit of each row so
+// What prompts.txt keeps of one prompt, written as one word of base-32
+// digits: a 20-bit digest of the whole screen (its cells, cursor, colour and
+// beeps; 4 digits), a check digit of the mid-search frames shown since the
+// game's previous prompt (their number and screens), the rows whose cells
+// changed since then (since the blank screen, at the first; 5 digits of 5
+// rows each, the lowest bit the first row), and a check digit of each row so
 // changed, in row order. A row that did not change is known cell by cell from
 // the previous prompt's screen; of a changed row only its check digit is kept.
 struct PromptRecord {
@@ -411,7 +411,7 @@ std::string CellRuns(const console::Screen& recorded, const console::Screen& sho
 // What differs in the screen at a prompt whose record differs, given the
 // screen of the previous prompt, whose record matched: that screen's cells
 // are then the recorded ones (a row that differs and that both changed
-// escapes its check digit and the digest together about once in 30 million).
+// escapes its check digit and the digest together about once in 33 million).
 // The cells of every row the record keeps unchanged since then are known, so
 // they are compared one by one; of the rows it changed only the check digits
 // and whether this game changed them tell that they differ.
