@@ -18,6 +18,8 @@ constexpr Cell kBlank{' ', kStartingColour};
 // CAN: ends an escape sequence that a cut frame left half sent; a terminal
 // shows nothing for it.
 constexpr char kCancel = '\x18';
+// SGR 0: every attribute back to the terminal's own.
+constexpr std::string_view kDefaultAttributes = "\x1b[0m";
 
 bool IsPrintable(char ch) { return ch >= 0x20 && ch <= 0x7e; }
 
@@ -89,12 +91,15 @@ void Renderer::CancelCutSequence(std::string& out) {
   cut_ = false;
 }
 
+// The terminal may come with attributes an earlier program left (reverse,
+// underline, a background): the repaint starts from the terminal's defaults.
 void Renderer::BeginFullRepaint(std::string& out) {
   CancelCutSequence(out);
+  out += kDefaultAttributes;
   out += "\x1b[H\x1b[2J";
   for (auto& row : shown_) row.fill(kBlank);
   cursor_ = {1, 1};
-  terminal_colour_ = kUnknownColour;
+  terminal_colour_ = kStartingColour;
   full_repaint_ = false;
   notice_shown_ = false;
 }
@@ -143,7 +148,8 @@ void Renderer::SendBeeps(const Screen& screen, std::string& out) {
 
 void Renderer::ShortReset(std::string& out) {
   CancelCutSequence(out);
-  out += "\x1b[0m\x1b[?25h";
+  out += kDefaultAttributes;
+  out += "\x1b[?25h";
   terminal_colour_ = kStartingColour;
   const int row = std::min(kGameRows, rows_);
   AppendCursorPosition(out, row, 1);

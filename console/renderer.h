@@ -27,7 +27,8 @@ class Renderer {
   bool Fits() const { return rows_ >= kGameRows && columns_ >= kColumns; }
 
   // Appends to `out` what makes the terminal show `screen`: only what changed
-  // since the last frame, then one BEL per new beep. While the terminal is too
+  // since the last frame, then one BEL per new beep. A full repaint starts
+  // from the terminal's default attributes. While the terminal is too
   // small, the notice alone (once), and the beeps.
   void Frame(const Screen& screen, std::string& out);
   // The same, but the screen is drawn as far as the terminal has room for it
