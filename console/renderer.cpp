@@ -133,9 +133,18 @@ void Renderer::Draw(const Screen& screen, std::string& out) {
   CancelCutSequence(out);
   const int rows = std::min(kRows, rows_);
   for (int row = 1; row <= rows; ++row) RenderRow(screen, row, out);
+  EndInDefaultAttributes(out);
   MoveTo(std::min(screen.CursorRow(), rows), std::min(screen.CursorColumn(), std::min(kColumns, columns_)), out);
   SendBeeps(screen, out);
   if (!out.empty()) ever_drew_ = true;
+}
+
+// A game killed between frames, or whose closing reset goes into a dead
+// pipe, leaves the terminal's next lines uncoloured.
+void Renderer::EndInDefaultAttributes(std::string& out) {
+  if (terminal_colour_ == kStartingColour) return;
+  out += kDefaultAttributes;
+  terminal_colour_ = kStartingColour;
 }
 
 // One BEL per beep, never merged. A fresh model counts from 0 again.

@@ -50,6 +50,7 @@ struct Options {
   bool shell_loop = false;
   bool ignore_hup = false;     // the game starts with SIGHUP ignored, as under nohup
   bool stderr_to_file = false;  // standard error into a file, read by StandardError()
+  std::string written_before;   // sent to the terminal just before the game starts
 };
 
 // The shell: starts the game as the terminal's foreground job; reports on
@@ -142,6 +143,8 @@ class Game {
         close(stderr_fd_);
       }
       if (options.ignore_hup) signal(SIGHUP, SIG_IGN);
+      const std::string& before = options.written_before;
+      if (!before.empty() && write(STDOUT_FILENO, before.data(), before.size()) < 0) _exit(126);
       for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], report[0], control[1], err_pipe[1]})
         if (fd >= 0) close(fd);
       if (options.job_control) RunJobShell(report[1], control[0], options.ignore_tstp);
@@ -705,6 +708,36 @@ TEST(PtyWaysOut, AnInheritedIgnoredCtrlZStaysIgnored) {
   ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
   game.Type("\x04");
   EXPECT_EQ(game.WaitForExit(), 2);
+}
+
+// `printf '\033[7;4;44m'; chess` drew the whole board reversed, underlined,
+// on blue, and a game killed between frames (`chess | tee game.log`, then
+// Ctrl-C) left the shell's next lines cyan. The repaint starts from the
+// default attributes and every frame ends in them.
+TEST(PtyGame, AttributesNeitherLeakInNorOut) {
+  Options options;
+  options.written_before = "\x1b[7;4;44m";
+  Game game(options);
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  auto expect_plain = [&] {
+    for (int row = 1; row <= 20; ++row)
+      for (int column = 1; column <= 80; ++column)
+        ASSERT_FALSE(vt.Styled(row, column)) << "(" << row << "," << column << ")";
+    EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+    EXPECT_FALSE(vt.CurrentStyled());
+  };
+  expect_plain();
+  ExpectFirstScreen(vt);
+  game.Type("e7e5\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
+  expect_plain();
+  // Killed between frames, with no closing reset: nothing is left coloured.
+  kill(game.Pid(), SIGKILL);
+  EXPECT_EQ(game.WaitForExit(), 128 + SIGKILL);
+  EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+  EXPECT_FALSE(vt.CurrentStyled());
+  EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
 }
 
 // ---- Flow control, piped input and the reasons for an end -----------------------

@@ -53,6 +53,7 @@ TEST(Renderer, FirstFrameDrawsTheModel) {
     for (int row = 1; row <= kRows; ++row)
       for (int column = 1; column <= kColumns; ++column)
         ASSERT_FALSE(vt.Styled(row, column)) << row << "," << column;
+    EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
     EXPECT_FALSE(vt.CurrentStyled());
     EXPECT_EQ(vt.FullClears(), 1);
     EXPECT_EQ(vt.Scrolls(), 0);
@@ -104,6 +105,9 @@ TEST(Renderer, TerminalFollowsTheModelThroughRandomEdits) {
     }
     terminal.Show(screen);
     ASSERT_EQ(Differences(terminal.vt, screen), "") << "round " << round;
+    // Every frame ends in the default attributes: a game killed between
+    // frames leaves nothing coloured.
+    ASSERT_EQ(terminal.vt.CurrentColour(), VtScreen::kDefaultColour) << "round " << round;
     ASSERT_EQ(terminal.vt.CursorRow(), screen.CursorRow());
     ASSERT_EQ(terminal.vt.CursorColumn(), screen.CursorColumn());
   }
@@ -143,7 +147,8 @@ TEST(Renderer, SmallChangesSendFewBytes) {
               screen.Locate(19, 37);
             }),
             0U);
-  // One piece moved: two cells and the cursor back.
+  // One piece moved: two cells, the colour back to the default (every frame
+  // ends in it) and the cursor back.
   EXPECT_LE(sent_by([&] {
               screen.Locate(3, 7);
               screen.Print(" ");
@@ -153,8 +158,9 @@ TEST(Renderer, SmallChangesSendFewBytes) {
               screen.SetColour(3);
               screen.Locate(19, 37);
             }),
-            30U);
-  // A statistics figure ticking up: a digit, and the cursor back to the prompt.
+            34U);
+  // A statistics figure ticking up: a digit in its colour, the default
+  // colour again, and the cursor back to the prompt.
   screen.Locate(5, 25);
   screen.Print("POSITIONS : 12345");
   screen.Locate(19, 37);
@@ -164,7 +170,7 @@ TEST(Renderer, SmallChangesSendFewBytes) {
               screen.Print("12346");
               screen.Locate(19, 37);
             }),
-            17U);
+            26U);
   EXPECT_EQ(Differences(terminal.vt, screen), "");
 }
 
