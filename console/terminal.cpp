@@ -273,9 +273,10 @@ bool TerminalBackend::FollowTerminal(const Screen& screen) {
   }
 }
 
-// Waits for input, or for a signal, and reads what is there.
-TerminalBackend::Input TerminalBackend::ReadSome() {
-  if (!WaitForInputOrSignal(input_fd_)) return Input::kSignal;
+// Waits for input, or for a signal, at most `timeout_ms` when that is not
+// negative, and reads what is there.
+TerminalBackend::Input TerminalBackend::ReadSome(int timeout_ms) {
+  if (!WaitForInputOrSignal(input_fd_, timeout_ms)) return Input::kSignal;
   const ssize_t n = read(input_fd_, input_.data(), input_.size());
   if (n > 0) {
     input_begin_ = 0;
@@ -308,7 +309,7 @@ bool TerminalBackend::EditLine(Screen& screen, std::string& line) {
     if (!FollowTerminal(screen)) return false;
     ShowFrame(screen);  // the prompt, then the line as edited so far
     if (input_begin_ == input_end_) {
-      if (ReadSome() == Input::kEnd) {
+      if (ReadKeys() == Input::kEnd) {
         end_of_input_ = true;
         return false;
       }
@@ -316,6 +317,24 @@ bool TerminalBackend::EditLine(Screen& screen, std::string& line) {
     }
     if (TakeTypedKeys(screen, line)) return !end_of_input_;
   }
+}
+
+// Reads keys; an escape sequence begun that no byte came for in
+// kEscapeTimeoutMilliseconds (by the game's clock, however the reads fall)
+// ends before what came after it is decoded.
+TerminalBackend::Input TerminalBackend::ReadKeys() {
+  constexpr std::int64_t kTimeoutNs = std::int64_t{kEscapeTimeoutMilliseconds} * 1'000'000;
+  if (!editor_.InSequence()) {
+    const Input input = ReadSome();
+    last_key_ns_ = MonotonicNanoseconds();
+    return input;
+  }
+  const std::int64_t left = last_key_ns_ + kTimeoutNs - MonotonicNanoseconds();
+  const Input input = left > 0 ? ReadSome(static_cast<int>(left / 1'000'000 + 1)) : Input::kSignal;
+  const std::int64_t now = MonotonicNanoseconds();
+  if (now - last_key_ns_ >= kTimeoutNs) editor_.EndSequence();
+  if (input == Input::kBytes) last_key_ns_ = now;
+  return input;
 }
 
 // Edits with the keys read so far; returns true when they ended the line

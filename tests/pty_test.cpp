@@ -4,6 +4,7 @@
 // terminal too small, pipes for input and output, a closed standard error).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -218,6 +219,14 @@ class Game {
     EXPECT_GE(slave, 0);
     EXPECT_EQ(tcflow(slave, TCOOFF), 0);
     close(slave);
+  }
+  // Whether the game has read every key typed so far.
+  bool KeysRead() const {
+    const int slave = open(ptsname(session_->Master()), O_RDWR | O_NOCTTY);
+    int waiting = -1;
+    const bool asked = slave >= 0 && ioctl(slave, FIONREAD, &waiting) == 0;
+    if (slave >= 0) close(slave);
+    return asked && waiting == 0;
   }
   // The modes of the game's terminal now.
   termios Modes() const {
@@ -738,6 +747,28 @@ TEST(PtyGame, AttributesNeitherLeakInNorOut) {
   EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
   EXPECT_FALSE(vt.CurrentStyled());
   EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
+}
+
+// ESC (or Alt-[) then a pause waited for ever and ate the next key: row 19
+// showed "7e5". A sequence left unfinished ends after a pause longer than
+// the escape timeout, and what follows is typed.
+TEST(PtyEditor, AnEscapeSequenceLeftUnfinishedEndsAfterAPause) {
+  for (const char* begun : {"\x1b", "\x1b[", "\x1b]11;rgb:1e1e"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(begun)));
+    Game game({});
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    game.Type(begun);
+    // Once the game has read it, its clock measures the pause from then.
+    ASSERT_TRUE(game.WaitUntil([&] { return game.KeysRead(); }));
+    game.Watch(300ms);
+    game.Type("e7e5");
+    ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7e5"); })) << vt.RowText(19);
+    game.Type("\r");
+    ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
+    game.Type("\x04");
+    EXPECT_EQ(game.WaitForExit(), 2);
+  }
 }
 
 // ---- Flow control, piped input and the reasons for an end -----------------------
