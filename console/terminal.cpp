@@ -86,13 +86,7 @@ void TerminalBackend::RestoreTerminal() noexcept {
 void TerminalBackend::Finish(const Screen& screen) noexcept {
   try {
     if (renderer_.EverDrew() && InForeground(job_fd_)) {
-      bool closing = TerminationSignal() != 0;
-      if (!closing) {
-        out_.clear();
-        renderer_.FinalFrame(screen, out_);
-        renderer_.ShortReset(out_);
-        closing = Send(WritePolicy::kFrame) == WriteOutcome::kDropped;
-      }
+      const bool closing = TerminationSignal() != 0 || !SendLastFrame(screen);
       if (closing) {
         // Only the short reset, and only as long as the terminal takes it.
         out_.clear();
@@ -104,6 +98,21 @@ void TerminalBackend::Finish(const Screen& screen) noexcept {
     // The output is gone; there is nothing left to tidy on it.
   }
   modes_.Release();
+}
+
+// The last screen and the short reset, as a frame: a stop that comes first
+// (Ctrl-Z as the game ends) is honoured, and the frame is drawn again whole
+// after `fg`, so the result line always reaches the terminal. Returns false
+// at a termination request.
+bool TerminalBackend::SendLastFrame(const Screen& screen) {
+  for (;;) {
+    if (started_ && SignalEventsPending()) HandleEvents();
+    if (TerminationSignal() != 0) return false;
+    out_.clear();
+    renderer_.FinalFrame(screen, out_);
+    renderer_.ShortReset(out_);
+    if (Send(WritePolicy::kFrame) != WriteOutcome::kDropped) return true;
+  }
 }
 
 int TerminalBackend::EndProgram(const ProgramExit& exit) noexcept {

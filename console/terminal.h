@@ -70,6 +70,7 @@ class TerminalBackend final : public Backend {
 
   void QuerySize();
   void ShowFrame(const Screen& screen);
+  bool SendLastFrame(const Screen& screen);
   WriteOutcome Send(WritePolicy policy);
   [[noreturn]] void OutputFailed(int error) const;
   void HandleEvents();

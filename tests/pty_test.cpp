@@ -193,6 +193,7 @@ class Game {
   const VtScreen& Screen() const { return session_->Screen(); }
   const std::string& ScreenBytes() const { return session_->ScreenBytes(); }
   const std::string& TerminalBytes() const { return session_->Bytes(); }
+  std::string Transcript() const { return session_->Transcript(); }
   const std::string& Reports() const { return report_source_ < 0 ? no_reports_ : session_->Bytes(report_source_); }
 
   void Type(const std::string& keys) { EXPECT_TRUE(session_->Type(keys)) << "typing " << keys.size() << " bytes"; }
@@ -486,6 +487,66 @@ TEST(PtyGame, CtrlZStopsAndTheGameGoesOnWhenContinued) {
   ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
   game.Type("\x04");
   EXPECT_EQ(game.WaitForExit(), 2);
+}
+
+// The game to the prompt of Black's third move, whose answer h7h6 White
+// mates at once (f7f6, g7g5: Qh5 or Qd3-g6 follows).
+void PlayToTheMatingMove(Game& game) {
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Type("f7f6\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
+  game.Type("g7g5\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 3 ." && game.PromptShown(); }));
+}
+
+bool ShowsMate(const VtScreen& vt) { return vt.RowText(18).find("CHECK MATE. WHITE WINS.") != std::string::npos; }
+
+// Ctrl-Z just as White mated ended the game, in about one try in ten, with
+// status 0 and only the closing reset sent: the last frame gave up for the
+// stop and nothing came back to it. The result line now always reaches the
+// terminal, before the stop or after it, and the status is the game's. The
+// time from the move to the result line is measured first; fifty tries then
+// sweep Ctrl-Z over it (the window, on a machine measured, lies a third to a
+// half of the way).
+TEST(PtyGame, CtrlZAsWhiteMatesKeepsTheResultLine) {
+  Options options;
+  options.job_control = true;
+  auto answer = Clock::duration::max();
+  for (int i = 0; i < 3; ++i) {
+    Game game(options);
+    PlayToTheMatingMove(game);
+    const auto start = Clock::now();
+    game.Type("h7h6\r");
+    ASSERT_TRUE(game.WaitUntil([&] { return ShowsMate(game.Screen()); }));
+    answer = std::min(answer, Clock::now() - start);
+    EXPECT_EQ(game.WaitForExit(), 0);
+  }
+  constexpr int kTries = 50;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const auto delay = answer * (10 + attempt * 90 / (kTries - 1)) / 100;
+    SCOPED_TRACE("Ctrl-Z " + std::to_string(delay / 1us) + " us after the move, White answers in " +
+                 std::to_string(answer / 1us) + " us");
+    Game game(options);
+    const VtScreen& vt = game.Screen();
+    PlayToTheMatingMove(game);
+    game.Type("h7h6\r");
+    std::this_thread::sleep_for(delay);
+    game.Type("\x1a");
+    // Every stop is answered by `fg` until the game ends.
+    std::size_t stops = 0;
+    int status = -1;
+    const auto deadline = Clock::now() + 10s;
+    while ((status = game.WaitForExit(20ms)) < 0 && Clock::now() < deadline) {
+      if (game.Reports().size() < 2 * (stops + 1)) continue;
+      EXPECT_EQ(game.Reports().substr(2 * stops, 2), "Sy") << "terminal modes not restored";
+      ++stops;
+      game.Continue();
+    }
+    ASSERT_EQ(status, 0) << game.Reports();
+    ASSERT_TRUE(ShowsMate(vt)) << game.Transcript();
+    EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+  }
 }
 
 // ---- The line editor, resizes and the old faults --------------------------------
