@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/select.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <array>
@@ -48,13 +47,10 @@ void OnEvent(int signal_number) {
   pending_events.fetch_or(event);
 }
 
-// Only interrupts a blocked write().
-void OnAlarm(int) {}
-
 sigset_t WaitedSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH})
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGTSTP, SIGCONT, SIGWINCH})
     sigaddset(&set, signal_number);
   return set;
 }
@@ -74,7 +70,8 @@ void Unblock(int signal_number) {
 }
 
 bool IsTermination(int signal_number) {
-  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGQUIT;
+  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGQUIT ||
+         signal_number == SIGALRM;
 }
 
 // Sets the game's disposition of `signal_number`; none restarts a call.
@@ -84,8 +81,6 @@ bool InstallOurs(int signal_number) {
   action.sa_flags = 0;  // no SA_RESTART: a blocked read() or write() must return
   if (signal_number == SIGPIPE)
     action.sa_handler = SIG_IGN;
-  else if (signal_number == SIGALRM)
-    action.sa_handler = OnAlarm;
   else if (IsTermination(signal_number))
     action.sa_handler = OnTermination;
   else
@@ -124,7 +119,6 @@ void InstallSignalHandlers() {
     if (KeepsInheritedIgnore(signal_number) && slot.previous.sa_handler == SIG_IGN) continue;
     slot.replaced = InstallOurs(signal_number);
   }
-  Unblock(SIGALRM);
   handlers_installed = true;
 }
 
@@ -198,20 +192,6 @@ void DieBySignal(int signal_number) {
   Unblock(signal_number);
   raise(signal_number);
   _exit(kExitSignalBase + signal_number);  // only if the signal could not end the process
-}
-
-WriteWatchdog::WriteWatchdog() {
-  if (!handlers_installed) return;
-  itimerval every{};
-  every.it_interval.tv_usec = 50'000;
-  every.it_value.tv_usec = 50'000;
-  armed_ = setitimer(ITIMER_REAL, &every, nullptr) == 0;
-}
-
-WriteWatchdog::~WriteWatchdog() {
-  if (!armed_) return;
-  itimerval off{};
-  setitimer(ITIMER_REAL, &off, nullptr);
 }
 
 }  // namespace chess::console

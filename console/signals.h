@@ -3,8 +3,8 @@
 
 namespace chess::console {
 
-// A termination signal (INT, TERM, HUP, QUIT) asks the program to end. Safe
-// to call from a signal handler.
+// A termination signal (INT, TERM, HUP, QUIT, ALRM) asks the program to end.
+// Safe to call from a signal handler.
 void RequestTermination(int signal_number);
 void ClearTerminationRequest();
 // The signal whose termination was requested, or 0.
@@ -20,11 +20,11 @@ inline constexpr int kEventResize = 4;    // the terminal's size may have change
 // return from one, a resize); the back end acts on it at its next step, so
 // no handler writes, blocks or touches the terminal.
 //
-// Installs the handlers for the termination signals (INT, TERM, HUP, QUIT),
-// Ctrl-Z, SIGCONT and SIGWINCH, ignores SIGPIPE (a closed output then shows
-// as EPIPE) and catches SIGALRM for WriteWatchdog. A termination signal or
-// Ctrl-Z that the parent left ignored stays ignored. None restarts an
-// interrupted call: a blocked read(), write() or tcsetattr() returns, and
+// Installs the handlers for the termination signals (INT, TERM, HUP, QUIT,
+// ALRM), Ctrl-Z, SIGCONT and SIGWINCH, and ignores SIGPIPE (a closed output
+// then shows as EPIPE). The game sets no timer: SIGALRM is its parent's. A
+// termination signal or Ctrl-Z that the parent left ignored stays ignored.
+// None restarts an interrupted call: a blocked read(), write() or tcsetattr() returns, and
 // its caller looks at the events.
 void InstallSignalHandlers();
 // Puts back every disposition InstallSignalHandlers replaced.
@@ -57,19 +57,5 @@ void StopForTerminal();
 // Ends the process by `signal_number` with its default action, as a shell
 // expects of a program interrupted by it (SIGQUIT without a core file).
 [[noreturn]] void DieBySignal(int signal_number);
-
-// While one exists (and the handlers are installed), SIGALRM comes every
-// 50 ms, so that a write() that blocks returns and its loop can look at the
-// termination flag: no write blocks for long after a termination request.
-class WriteWatchdog {
- public:
-  WriteWatchdog();
-  ~WriteWatchdog();
-  WriteWatchdog(const WriteWatchdog&) = delete;
-  WriteWatchdog& operator=(const WriteWatchdog&) = delete;
-
- private:
-  bool armed_ = false;
-};
 
 }  // namespace chess::console

@@ -52,6 +52,7 @@ struct Options {
   bool ignore_hup = false;     // the game starts with SIGHUP ignored, as under nohup
   bool stderr_to_file = false;  // standard error into a file, read by StandardError()
   std::string written_before;   // sent to the terminal just before the game starts
+  unsigned alarm_seconds = 0;   // the parent sets an alarm before exec
 };
 
 // The shell: starts the game as the terminal's foreground job; reports on
@@ -144,6 +145,7 @@ class Game {
         close(stderr_fd_);
       }
       if (options.ignore_hup) signal(SIGHUP, SIG_IGN);
+      if (options.alarm_seconds != 0) alarm(options.alarm_seconds);
       const std::string& before = options.written_before;
       if (!before.empty() && write(STDOUT_FILENO, before.data(), before.size()) < 0) _exit(126);
       for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], report[0], control[1], err_pipe[1]})
@@ -830,6 +832,22 @@ TEST(PtyEditor, AnEscapeSequenceLeftUnfinishedEndsAfterAPause) {
     game.Type("\x04");
     EXPECT_EQ(game.WaitForExit(), 2);
   }
+}
+
+// `timeout -s ALRM 2 chess` did not end the game, and an alarm the parent set
+// was cancelled by the write loop's own timer. The game sets no timer, and
+// SIGALRM ends it as the other termination signals do.
+TEST(PtyWaysOut, AnAlarmTheParentSetEndsTheGame) {
+  Options options;
+  options.alarm_seconds = 1;
+  options.stderr_to_file = true;
+  Game game(options);
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Type("e7e5\r");  // frames, and a search, before the alarm
+  EXPECT_EQ(game.WaitForExit(10s), 128 + SIGALRM);
+  EXPECT_TRUE(game.Signaled());
+  EXPECT_EQ(game.StandardError(), "chess: ended by signal " + std::to_string(SIGALRM) + "\n");
+  EXPECT_EQ(game.Screen().CurrentColour(), VtScreen::kDefaultColour);
 }
 
 // ---- Flow control, piped input and the reasons for an end -----------------------
