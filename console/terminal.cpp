@@ -78,6 +78,8 @@ void TerminalBackend::Start() {
 void TerminalBackend::RestoreTerminal() noexcept {
   modes_.Release();
   if (!started_) return;
+  SetResetForFault(-1, -1, 0);
+  fault_reset_row_ = 0;
   RestoreSignalHandlers();
   backend_started = false;
   started_ = false;
@@ -244,6 +246,16 @@ void TerminalBackend::ShowFrame(const Screen& screen) {
   out_.clear();
   renderer_.Frame(screen, out_);
   Send(WritePolicy::kFrame);
+  NoteResetForFault();
+}
+
+// Keeps what a fault's handler sends to tidy the terminal up to date: the
+// short reset to the game's last row, once something was drawn.
+void TerminalBackend::NoteResetForFault() {
+  const int row = std::min(kGameRows, renderer_.Rows());
+  if (!started_ || !renderer_.EverDrew() || row == fault_reset_row_) return;
+  SetResetForFault(output_fd_, job_fd_, row);
+  fault_reset_row_ = row;
 }
 
 void TerminalBackend::Present(const Screen& screen) {

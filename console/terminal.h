@@ -71,6 +71,7 @@ class TerminalBackend final : public Backend {
   void QuerySize();
   void ShowFrame(const Screen& screen);
   bool SendLastFrame(const Screen& screen);
+  void NoteResetForFault();
   WriteOutcome Send(WritePolicy policy);
   [[noreturn]] void OutputFailed(int error) const;
   void HandleEvents();
@@ -105,6 +106,7 @@ class TerminalBackend final : public Backend {
   std::uint64_t frames_ = 0;
   unsigned idle_calls_ = 0;
   std::int64_t last_key_ns_ = 0;  // when keys were last read (monotonic)
+  int fault_reset_row_ = 0;       // the row a fault's short reset leaves the cursor on, or 0
 
   // Bytes read but not yet used; twice the terminal's own input buffer, so
   // that what waits there at a stop fits after what is left here.

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -145,6 +147,9 @@ class Game {
         close(stderr_fd_);
       }
       if (options.ignore_hup) signal(SIGHUP, SIG_IGN);
+      // A fault's signal leaves no core file in the build's folder.
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       if (options.alarm_seconds != 0) alarm(options.alarm_seconds);
       const std::string& before = options.written_before;
       if (!before.empty() && write(STDOUT_FILENO, before.data(), before.size()) < 0) _exit(126);
@@ -231,6 +236,9 @@ class Game {
     if (slave >= 0) close(slave);
     return asked && waiting == 0;
   }
+  // The game's terminal, opened on its side: kept open, its modes can be
+  // read after the game has ended.
+  int OpenTerminal() const { return open(ptsname(session_->Master()), O_RDWR | O_NOCTTY); }
   // The modes of the game's terminal now.
   termios Modes() const {
     termios modes{};
@@ -831,6 +839,45 @@ TEST(PtyEditor, AnEscapeSequenceLeftUnfinishedEndsAfterAPause) {
     ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
     game.Type("\x04");
     EXPECT_EQ(game.WaitForExit(), 2);
+  }
+}
+
+// USR1, USR2, XCPU, VTALRM, PROF, IO, SYS, ALRM and the faults sent by kill
+// left the terminal raw (-icanon -echo -icrnl -ixon), coloured, the cursor on
+// row 19. Every signal whose default action ends the process now gives the
+// terminal back (modes, colours, cursor), says why and ends the game by that
+// signal; for the faults only what is async-signal-safe, from the handler.
+TEST(PtyWaysOut, EveryTerminatingSignalGivesTheTerminalBack) {
+  const chess::testing::PtyPair fresh(25, 80);
+  ASSERT_TRUE(fresh.Opened());
+  termios found{};
+  ASSERT_EQ(tcgetattr(fresh.slave, &found), 0);
+  const int cases[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT,  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                       SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,  SIGTRAP, SIGRTMIN, SIGRTMAX,
+                       SIGABRT, SIGSEGV, SIGBUS,    SIGFPE,   SIGILL};
+  for (const int signal_number : cases) {
+    SCOPED_TRACE(std::string("signal ") + std::to_string(signal_number) + " (" + strsignal(signal_number) + ")");
+    Options options;
+    options.stderr_to_file = true;
+    Game game(options);
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    const int terminal = game.OpenTerminal();
+    ASSERT_GE(terminal, 0);
+    kill(game.Pid(), signal_number);
+    EXPECT_EQ(game.WaitForExit(3s), 128 + signal_number);
+    EXPECT_TRUE(game.Signaled());
+    EXPECT_EQ(game.StandardError(), "chess: ended by signal " + std::to_string(signal_number) + "\n");
+    termios left{};
+    EXPECT_EQ(tcgetattr(terminal, &left), 0);
+    close(terminal);
+    EXPECT_EQ(left.c_lflag, found.c_lflag);
+    EXPECT_EQ(left.c_iflag, found.c_iflag);
+    EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+    EXPECT_TRUE(vt.CursorVisible());
+    EXPECT_EQ(vt.CursorRow(), 20);
+    EXPECT_EQ(vt.CursorColumn(), 1);
+    EXPECT_EQ(vt.Char(9, 7), 'K');  // the screen is left whole
   }
 }
 
