@@ -42,6 +42,7 @@ sigset_t waited_signals = [] {  // the handled signals a wait must not miss
   sigemptyset(&none);
   return none;
 }();
+sigset_t mask_found;      // the mask as the game found it
 bool handlers_installed = false;
 
 // What a fault's handler gives back. A field is written before the fd that
@@ -193,6 +194,10 @@ void InstallSignalHandlers() {
   if (handlers_installed) return;
   pending_events.store(0);
   sigemptyset(&waited_signals);
+  sigset_t relied;  // unblocked: the handled signals, and the stops of a background game
+  sigemptyset(&relied);
+  sigaddset(&relied, SIGTTOU);
+  sigaddset(&relied, SIGTTIN);
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     Replaced& slot = replaced[static_cast<std::size_t>(signal_number)];
     slot.replaced = false;
@@ -201,8 +206,10 @@ void InstallSignalHandlers() {
     if (KeepsInheritedIgnore(signal_number, slot.previous)) continue;
     slot.replaced = InstallOurs(signal_number, role);
     if (!slot.replaced) continue;
+    sigaddset(&relied, signal_number);
     if (role == SignalRole::kTermination || role == SignalRole::kEvent) sigaddset(&waited_signals, signal_number);
   }
+  pthread_sigmask(SIG_UNBLOCK, &relied, &mask_found);
   handlers_installed = true;
 }
 
@@ -212,6 +219,7 @@ void RestoreSignalHandlers() {
     const Replaced& slot = replaced[static_cast<std::size_t>(signal_number)];
     if (slot.replaced) sigaction(signal_number, &slot.previous, nullptr);
   }
+  pthread_sigmask(SIG_SETMASK, &mask_found, nullptr);
   handlers_installed = false;
 }
 

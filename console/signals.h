@@ -35,12 +35,14 @@ SignalRole RoleOf(int signal_number);
 //
 // Installs the handlers by RoleOf for every signal up to the last real-time
 // one. A disposition the parent set to ignore stays ignored (nohup, a
-// background job, a parent that ignores Ctrl-Z). None restarts an
+// background job, a parent that ignores Ctrl-Z). Every signal the game
+// relies on (those it handles, and TTIN and TTOU, which stop a background
+// game) is unblocked: a parent's mask is not the game's. None restarts an
 // interrupted call: a blocked read(), write() or tcsetattr() returns, and
 // its caller looks at the events. The game sets no timer: SIGALRM is a
 // termination signal like the others.
 void InstallSignalHandlers();
-// Puts back every disposition InstallSignalHandlers replaced.
+// Puts back every disposition InstallSignalHandlers replaced, and the mask.
 void RestoreSignalHandlers();
 bool SignalHandlersInstalled();
 

@@ -54,8 +54,17 @@ struct Options {
   bool ignore_hup = false;     // the game starts with SIGHUP ignored, as under nohup
   bool stderr_to_file = false;  // standard error into a file, read by StandardError()
   std::string written_before;   // sent to the terminal just before the game starts
+  bool block_signals = false;   // the parent blocks the signals the game relies on before exec
   unsigned alarm_seconds = 0;   // the parent sets an alarm before exec
 };
+
+// What a parent blocked in the round that found the game deaf to them.
+sigset_t SignalsAParentBlocks() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signal_number);
+  return set;
+}
 
 // The shell: starts the game as the terminal's foreground job; reports on
 // report_fd when it stops ('S', then 'y' if the terminal modes are back as
@@ -150,6 +159,10 @@ class Game {
       // A fault's signal leaves no core file in the build's folder.
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
+      if (options.block_signals) {
+        const sigset_t blocked = SignalsAParentBlocks();
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      }
       if (options.alarm_seconds != 0) alarm(options.alarm_seconds);
       const std::string& before = options.written_before;
       if (!before.empty() && write(STDOUT_FILENO, before.data(), before.size()) < 0) _exit(126);
@@ -895,6 +908,30 @@ TEST(PtyWaysOut, AnAlarmTheParentSetEndsTheGame) {
   EXPECT_TRUE(game.Signaled());
   EXPECT_EQ(game.StandardError(), "chess: ended by signal " + std::to_string(SIGALRM) + "\n");
   EXPECT_EQ(game.Screen().CurrentColour(), VtScreen::kDefaultColour);
+}
+
+// Started by a parent that blocked INT, TERM, HUP, QUIT, TSTP, CONT and WINCH
+// before exec, the game ignored Ctrl-C, Ctrl-Z, kill and resizes. It unblocks
+// the signals it relies on at the start.
+TEST(PtyWaysOut, AParentsBlockedSignalsAreUnblocked) {
+  Options options;
+  options.block_signals = true;
+  options.job_control = true;
+  Game game(options);
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Resize(15, 60);
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(1).starts_with("Terminal too small: 80x20 needed"); }))
+      << vt.RowText(1);
+  game.Resize(25, 80);
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown() && vt.Char(9, 7) == 'K'; }));
+  game.Type("\x1a");
+  ASSERT_TRUE(game.WaitUntil([&] { return game.Reports().size() >= 2; })) << "not stopped";
+  EXPECT_EQ(game.Reports(), "Sy");
+  game.Continue();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Type("\x03");
+  EXPECT_EQ(game.WaitForExit(), 128 + SIGINT);
 }
 
 // ---- Flow control, piped input and the reasons for an end -----------------------
