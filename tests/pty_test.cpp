@@ -56,6 +56,10 @@ struct Options {
   std::string written_before;   // sent to the terminal just before the game starts
   bool block_signals = false;   // the parent blocks the signals the game relies on before exec
   unsigned alarm_seconds = 0;   // the parent sets an alarm before exec
+  // The terminal keeps unread output at a signal key (NOFLSH) even once the
+  // game has given its modes back: a test that reads only after it has typed
+  // Ctrl-Z then sees what a terminal reading at once would have shown.
+  bool noflsh = false;
 };
 
 // What a parent blocked in the round that found the game deaf to them.
@@ -164,6 +168,11 @@ class Game {
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
       }
       if (options.alarm_seconds != 0) alarm(options.alarm_seconds);
+      termios modes{};
+      if (options.noflsh && tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_lflag |= NOFLSH;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+      }
       const std::string& before = options.written_before;
       if (!before.empty() && write(STDOUT_FILENO, before.data(), before.size()) < 0) _exit(126);
       for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], report[0], control[1], err_pipe[1]})
@@ -535,6 +544,7 @@ bool ShowsMate(const VtScreen& vt) { return vt.RowText(18).find("CHECK MATE. WHI
 TEST(PtyGame, CtrlZAsWhiteMatesKeepsTheResultLine) {
   Options options;
   options.job_control = true;
+  options.noflsh = true;  // Ctrl-Z may come after the game's end, before the test reads
   auto answer = Clock::duration::max();
   for (int i = 0; i < 3; ++i) {
     Game game(options);
