@@ -245,8 +245,8 @@ void TerminalBackend::ShowFrame(const Screen& screen) {
   }
   out_.clear();
   renderer_.Frame(screen, out_);
+  NoteResetForFault();  // before the frame goes: a fault may come as soon as it shows
   Send(WritePolicy::kFrame);
-  NoteResetForFault();
 }
 
 // Keeps what a fault's handler sends to tidy the terminal up to date: the
