@@ -89,7 +89,9 @@ void TerminalBackend::Finish(const Screen& screen) noexcept {
   try {
     if (renderer_.EverDrew() && InForeground(job_fd_)) {
       const bool closing = TerminationSignal() != 0 || !SendLastFrame(screen);
-      if (closing) {
+      // A game stopped at its end and then killed (`kill %1`) is in the
+      // background by now: it draws nothing.
+      if (closing && InForeground(job_fd_)) {
         // Only the short reset, and only as long as the terminal takes it.
         out_.clear();
         renderer_.ShortReset(out_);
