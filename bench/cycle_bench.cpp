@@ -71,12 +71,18 @@ class PseudoTerminal {
     const std::string keys = line + "\r";
     if (write(user_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) Fail("bench: typing a line");
   }
-  // When the game's output last arrived (monotonic ns), once it has been
-  // quiet for a millisecond: the end of the last frame it sent.
-  std::int64_t LastOutputAt() const {
-    while (console::MonotonicNanoseconds() - last_output_at_.load() < 1'000'000) {
+  // When the game's output last arrived (monotonic ns), once some has come
+  // since `since` and it has then been quiet for a millisecond: the end of
+  // the last frame it sent. (The reader may not have seen the frame yet when
+  // the game's write returns; a second without output gives `since`.)
+  std::int64_t LastOutputSince(std::int64_t since) const {
+    const std::int64_t give_up = console::MonotonicNanoseconds() + 1'000'000'000;
+    for (;;) {
+      const std::int64_t now = console::MonotonicNanoseconds();
+      const std::int64_t last = last_output_at_.load();
+      if (last >= since && now - last >= 1'000'000) return last;
+      if (now > give_up) return since;
     }
-    return last_output_at_.load();
   }
 
  private:
@@ -174,7 +180,7 @@ CycleFigures RunMeasuredCycle(PseudoTerminal& terminal, const console::TerminalB
   figures.ok = !RunCycle(game, entry_text);  // a result line: no such position is in the suite
   // The cycle's last frame is its prompt's; the typed line is then read
   // without another.
-  figures.seconds = static_cast<double>(terminal.LastOutputAt() - start) * 1e-9;
+  figures.seconds = static_cast<double>(terminal.LastOutputSince(start) - start) * 1e-9;
   figures.bytes = backend.BytesSent() - before;
   figures.frames = backend.Frames() - frames_before;
   return figures;

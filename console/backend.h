@@ -46,7 +46,7 @@ class Backend {
   // leave its echo on the screen: the line after the prompt, the cursor on
   // the next row. Returns false at end of input.
   virtual bool ReadLine(Screen& screen, std::string& line) = 0;
-  // Seconds since local midnight.
+  // Seconds since midnight (UTC for the terminal back end).
   virtual float SecondsSinceMidnight() = 0;
 };
 

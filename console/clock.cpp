@@ -24,16 +24,14 @@ std::int64_t CoarseMonotonicNanoseconds() {
   return MonotonicNanoseconds();
 }
 
+// UTC's midnight: the panel shows only differences of readings, and it
+// needs no time zone, so neither TZ nor /etc/localtime is read.
 double WallSecondsSinceMidnight() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  const std::time_t seconds = now.tv_sec;
-  if (localtime_r(&seconds, &local) == nullptr) return 0.0;
-  const long whole = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  // A leap second (tm_sec 60) at 23:59:60 stays within the day.
-  return std::fmin(static_cast<double>(whole) + static_cast<double>(now.tv_nsec) * 1e-9,
-                   std::nextafter(kDaySeconds, 0.0));
+  const std::int64_t day = 86'400;
+  const std::int64_t seconds = (static_cast<std::int64_t>(now.tv_sec) % day + day) % day;
+  return static_cast<double>(seconds) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 DayClock::DayClock() : DayClock(WallSecondsSinceMidnight(), CoarseMonotonicNanoseconds()) {}

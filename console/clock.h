@@ -15,10 +15,10 @@ std::int64_t MonotonicNanoseconds();
 // at every leaf.
 std::int64_t CoarseMonotonicNanoseconds();
 
-// Seconds since local midnight by the wall clock, now.
+// Seconds since midnight UTC by the wall clock, now; no time zone is read.
 double WallSecondsSinceMidnight();
 
-// Seconds since midnight as the panel shows them: the wall clock is read once,
+// Seconds since midnight UTC as the panel shows them: the wall clock is read once,
 // at the start, and from then on the reading advances with the monotonic
 // clock, reduced modulo a day. So the figures derived from two readings are
 // real elapsed time whatever happens to the wall clock (a daylight-saving

@@ -8,6 +8,9 @@ namespace chess::console {
 namespace {
 
 constexpr unsigned char kEscapeByte = 0x1b;
+constexpr unsigned char kCancel = 0x18;      // CAN and SUB abort a control string
+constexpr unsigned char kSubstitute = 0x1a;
+constexpr int kMouseReportBytes = 3;         // X10: button, column and row after ESC [ M
 
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
 
@@ -71,6 +74,12 @@ Key KeyDecoder::Decode(unsigned char byte) {
       return IsControl(byte) ? Ground(byte) : Key{};
     case State::kSs3:
       return Ss3(byte);
+    case State::kMouse:  // any byte: a report's values start at 32 and go past 127
+      if (--left_ == 0) state_ = State::kGround;
+      return Key{};
+    case State::kString:
+    case State::kStringEscape:
+      return ControlString(byte);
   }
   return Key{};
 }
@@ -86,8 +95,8 @@ Key KeyDecoder::Ground(unsigned char byte) {
   return Key{KeyName::kCharacter, static_cast<char>(byte)};
 }
 
-// After ESC: a CSI, an SS3, or an Alt combination, which does nothing; a
-// control key after ESC acts as itself.
+// After ESC: a CSI, an SS3, a control string, or an Alt combination, which
+// does nothing; a control key after ESC acts as itself.
 Key KeyDecoder::Escape(unsigned char byte) {
   if (byte == kEscapeByte) return Key{};  // Alt and a key that sends a sequence
   if (byte == '[') {
@@ -96,6 +105,11 @@ Key KeyDecoder::Escape(unsigned char byte) {
   }
   if (byte == 'O') {
     state_ = State::kSs3;
+    return Key{};
+  }
+  if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {  // OSC, DCS, APC, PM, SOS
+    state_ = State::kString;
+    left_ = kControlStringLimit;
     return Key{};
   }
   state_ = State::kGround;
@@ -117,6 +131,11 @@ Key KeyDecoder::Csi(unsigned char byte) {
     state_ = State::kCsiLinux;
     return Key{};
   }
+  if (!csi_started_ && byte == 'M') {  // an X10 mouse report, left on by an earlier program
+    state_ = State::kMouse;
+    left_ = kMouseReportBytes;
+    return Key{};
+  }
   csi_started_ = true;
   if (byte >= '0' && byte <= '9') {
     if (in_first_parameter_) {
@@ -130,6 +149,10 @@ Key KeyDecoder::Csi(unsigned char byte) {
     in_first_parameter_ = false;
     return Key{};
   }
+  if (byte == '$' && csi_plain_ && in_first_parameter_) {  // rxvt's Shift with a tilde key
+    state_ = State::kGround;
+    return CsiKey(byte);
+  }
   if (byte >= 0x20 && byte <= 0x2f) {  // intermediate bytes: no key the editor knows
     csi_plain_ = false;
     return Key{};
@@ -141,22 +164,46 @@ Key KeyDecoder::Csi(unsigned char byte) {
   return byte == kEscapeByte || byte < 0x20 ? Ground(byte) : Key{};
 }
 
-// Cursor keys as xterm, VT220 and the Linux console send them; modifiers (as
-// in ESC [ 1 ; 5 C) are ignored.
+// Cursor keys as xterm, VT220, rxvt and the Linux console send them;
+// modifiers (as in ESC [ 1 ; 5 C, or rxvt's ESC [ 7 $ for Shift-Home and
+// ^ and @ for Ctrl and Ctrl-Shift) are ignored.
 Key KeyDecoder::CsiKey(unsigned char final_byte) const {
   if (!csi_plain_) return Key{};
-  if (final_byte == '~') return TildeKey(first_parameter_);
+  if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@')
+    return TildeKey(first_parameter_);
   return CursorKey(final_byte);
 }
 
 // Cursor keys in the terminal's application mode, the keypad's Enter, and
-// its digits and signs; F1 to F4 and the rest do nothing.
+// its digits and signs; F1 to F4 and the rest do nothing. Parameters (the
+// modifiers some terminals send, as in ESC O 1 ; 2 P) are passed over.
 Key KeyDecoder::Ss3(unsigned char byte) {
+  if (byte >= 0x30 && byte <= 0x3f) return Key{};
   state_ = State::kGround;
   if (IsControl(byte)) return Ground(byte);
   if (byte == 'M') return Named(KeyName::kEnter);
   if (byte >= 'j' && byte <= 'y') return Key{KeyName::kCharacter, kApplicationKeypad[byte - 'j']};
   return CursorKey(byte);
+}
+
+// A control string's payload is no key. It ends at BEL, at ST (ESC \), or
+// after kControlStringLimit bytes; CAN and SUB abort it; an ESC followed by
+// anything but '\' ends it and starts a new sequence.
+Key KeyDecoder::ControlString(unsigned char byte) {
+  if (state_ == State::kStringEscape) {
+    state_ = byte == '\\' ? State::kGround : State::kEscape;
+    return state_ == State::kGround ? Key{} : Escape(byte);
+  }
+  if (byte == '\a' || byte == kCancel || byte == kSubstitute) {
+    state_ = State::kGround;
+    return Key{};
+  }
+  if (byte == kEscapeByte) {
+    state_ = State::kStringEscape;
+    return Key{};
+  }
+  if (--left_ == 0) state_ = State::kGround;
+  return Key{};
 }
 
 }  // namespace chess::console

@@ -37,6 +37,11 @@ class LineEditor {
   void Begin(Screen& screen);
   // One byte as the terminal sends it. Edits show on the screen at once.
   Outcome Key(char byte, Screen& screen) { return Press(decoder_.Decode(static_cast<unsigned char>(byte)), screen); }
+  // Whether the bytes so far began an escape sequence that has not ended.
+  bool InSequence() const { return decoder_.InSequence(); }
+  // No byte came for that sequence for kEscapeTimeoutMilliseconds: it ends,
+  // and what comes next is typed as usual.
+  void EndSequence() { decoder_.EndSequence(); }
   // One decoded key.
   Outcome Press(chess::console::Key key, Screen& screen);
   // The submitted line; the screen then shows it from its start, as typed,

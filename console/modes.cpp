@@ -74,12 +74,15 @@ bool TerminalModes::SetGameModes() {
     game_ = GameModes(found);
   }
   applied_ = SetModes(fd_, game_);
+  SetModesForFault(fd_, applied_ ? &found_ : nullptr);
   return applied_;
 }
 
 void TerminalModes::SetFoundModes() {
   if (!applied_ || !InForeground(fd_)) return;
-  if (SetModes(fd_, found_)) applied_ = false;
+  if (!SetModes(fd_, found_)) return;
+  applied_ = false;
+  SetModesForFault(-1, nullptr);
 }
 
 void TerminalModes::Release() {
@@ -90,6 +93,7 @@ void TerminalModes::Release() {
   const TtouBlocked blocked;
   SetModes(fd_, found_, true);
   applied_ = false;
+  SetModesForFault(-1, nullptr);
 }
 
 }  // namespace chess::console

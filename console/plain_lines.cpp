@@ -7,31 +7,26 @@
 
 namespace chess::console {
 
+// CR, LF and CR LF each end a line, as Enter does on a terminal: a lone CR
+// never joins two lines into one.
 bool LineSplitter::Take(char byte) {
+  const bool second_half_of_crlf = after_cr_ && byte == '\n';
+  after_cr_ = byte == '\r';
+  if (second_half_of_crlf) return false;
+  if (byte == '\r' || byte == '\n') {
+    taken_ = false;
+    return true;
+  }
   taken_ = true;
-  if (pending_cr_) {
-    pending_cr_ = false;
-    if (byte == '\n') return true;
-    KeepByte(line_, '\r');
-  }
-  if (byte == '\r') {
-    pending_cr_ = true;
-    return false;
-  }
-  if (byte == '\n') return true;
   KeepByte(line_, byte);
   return false;
 }
 
-bool LineSplitter::EndOfInput() {
-  pending_cr_ = false;
-  return taken_;
-}
+bool LineSplitter::EndOfInput() { return taken_; }
 
 std::string LineSplitter::TakeLine() {
   std::string line = std::move(line_);
   line_.clear();
-  taken_ = false;
   return line;
 }
 

@@ -18,6 +18,8 @@ constexpr Cell kBlank{' ', kStartingColour};
 // CAN: ends an escape sequence that a cut frame left half sent; a terminal
 // shows nothing for it.
 constexpr char kCancel = '\x18';
+// SGR 0: every attribute back to the terminal's own.
+constexpr std::string_view kDefaultAttributes = "\x1b[0m";
 
 bool IsPrintable(char ch) { return ch >= 0x20 && ch <= 0x7e; }
 
@@ -89,12 +91,15 @@ void Renderer::CancelCutSequence(std::string& out) {
   cut_ = false;
 }
 
+// The terminal may come with attributes an earlier program left (reverse,
+// underline, a background): the repaint starts from the terminal's defaults.
 void Renderer::BeginFullRepaint(std::string& out) {
   CancelCutSequence(out);
+  out += kDefaultAttributes;
   out += "\x1b[H\x1b[2J";
   for (auto& row : shown_) row.fill(kBlank);
   cursor_ = {1, 1};
-  terminal_colour_ = kUnknownColour;
+  terminal_colour_ = kStartingColour;
   full_repaint_ = false;
   notice_shown_ = false;
 }
@@ -128,9 +133,18 @@ void Renderer::Draw(const Screen& screen, std::string& out) {
   CancelCutSequence(out);
   const int rows = std::min(kRows, rows_);
   for (int row = 1; row <= rows; ++row) RenderRow(screen, row, out);
+  EndInDefaultAttributes(out);
   MoveTo(std::min(screen.CursorRow(), rows), std::min(screen.CursorColumn(), std::min(kColumns, columns_)), out);
   SendBeeps(screen, out);
   if (!out.empty()) ever_drew_ = true;
+}
+
+// A game killed between frames, or whose closing reset goes into a dead
+// pipe, leaves the terminal's next lines uncoloured.
+void Renderer::EndInDefaultAttributes(std::string& out) {
+  if (terminal_colour_ == kStartingColour) return;
+  out += kDefaultAttributes;
+  terminal_colour_ = kStartingColour;
 }
 
 // One BEL per beep, never merged. A fresh model counts from 0 again.
@@ -143,7 +157,8 @@ void Renderer::SendBeeps(const Screen& screen, std::string& out) {
 
 void Renderer::ShortReset(std::string& out) {
   CancelCutSequence(out);
-  out += "\x1b[0m\x1b[?25h";
+  out += kDefaultAttributes;
+  out += "\x1b[?25h";
   terminal_colour_ = kStartingColour;
   const int row = std::min(kGameRows, rows_);
   AppendCursorPosition(out, row, 1);

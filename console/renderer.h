@@ -27,7 +27,8 @@ class Renderer {
   bool Fits() const { return rows_ >= kGameRows && columns_ >= kColumns; }
 
   // Appends to `out` what makes the terminal show `screen`: only what changed
-  // since the last frame, then one BEL per new beep. While the terminal is too
+  // since the last frame, then one BEL per new beep. A full repaint starts
+  // from the terminal's default attributes and every frame ends in them. While the terminal is too
   // small, the notice alone (once), and the beeps.
   void Frame(const Screen& screen, std::string& out);
   // The same, but the screen is drawn as far as the terminal has room for it
@@ -63,6 +64,7 @@ class Renderer {
   void MoveTo(int row, int column, std::string& out);
   void SetTerminalColour(int colour, std::string& out);
   void SendBeeps(const Screen& screen, std::string& out);
+  void EndInDefaultAttributes(std::string& out);
 
   // What the terminal shows, as far as this renderer knows: [row][column], 1-based.
   std::array<std::array<Cell, kColumns + 1>, kRows + 1> shown_{};

@@ -3,26 +3,27 @@
 
 #include "console/backend.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/select.h>
-#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+
+#include "console/write_loop.h"
 
 
 namespace chess::console {
 
 namespace {
-
-// Every signal whose disposition is replaced while the game runs.
-constexpr std::array<int, 9> kReplacedSignals = {SIGINT,  SIGTERM,  SIGHUP,  SIGQUIT, SIGTSTP,
-                                                 SIGCONT, SIGWINCH, SIGALRM, SIGPIPE};
 
 // The handlers' only data: lock-free atomics, safe to touch from a handler
 // and ordered with the code it interrupts without any fence.
@@ -35,8 +36,26 @@ struct Replaced {
   struct sigaction previous {};
   bool replaced = false;
 };
-std::array<Replaced, kReplacedSignals.size()> replaced;
+std::array<Replaced, NSIG> replaced;
+sigset_t waited_signals = [] {  // the handled signals a wait must not miss
+  sigset_t none;
+  sigemptyset(&none);
+  return none;
+}();
+sigset_t mask_found;      // the mask as the game found it
 bool handlers_installed = false;
+
+// What a fault's handler gives back. A field is written before the fd that
+// makes it count, and the fd cleared before the field changes.
+struct FaultRestore {
+  std::atomic<int> modes_fd{-1};
+  termios modes{};
+  std::atomic<int> output_fd{-1};
+  std::atomic<int> job_fd{-1};
+  std::array<char, 32> reset{};
+  std::atomic<int> reset_size{0};
+};
+FaultRestore fault_restore;
 
 void OnTermination(int signal_number) { RequestTermination(signal_number); }
 
@@ -48,15 +67,39 @@ void OnEvent(int signal_number) {
   pending_events.fetch_or(event);
 }
 
-// Only interrupts a blocked write().
-void OnAlarm(int) {}
+// Writes `bytes` once if `fd` takes them within the closing wait; no more
+// is tried. Async-signal-safe.
+void WriteWithin(int fd, const char* bytes, std::size_t size) {
+  pollfd room{fd, POLLOUT, 0};
+  if (poll(&room, 1, static_cast<int>(kClosingWaitNanoseconds / 1'000'000)) != 1) return;
+  if (write(fd, bytes, size) < 0) return;  // nothing left to try
+}
 
-sigset_t WaitedSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH})
-    sigaddset(&set, signal_number);
-  return set;
+// "chess: ended by signal N" on standard error. Async-signal-safe.
+void WriteReason(int signal_number) {
+  char line[40] = "chess: ended by signal ";
+  std::size_t size = std::strlen(line);
+  char digits[8];
+  int count = 0;
+  for (int value = signal_number; value > 0 && count < 8; value /= 10) digits[count++] = static_cast<char>('0' + value % 10);
+  while (count > 0) line[size++] = digits[--count];
+  line[size++] = '\n';
+  WriteWithin(STDERR_FILENO, line, size);
+}
+
+// A fault cannot return to the game: the handler gives back what it safely
+// can (the modes, the short reset), says why, and the signal comes again
+// with its default action (SA_RESETHAND) once the handler returns.
+void OnFault(int signal_number) {
+  const int modes_fd = fault_restore.modes_fd.load();
+  if (modes_fd >= 0) tcsetattr(modes_fd, TCSANOW, &fault_restore.modes);
+  const int output_fd = fault_restore.output_fd.load();
+  const int job_fd = fault_restore.job_fd.load();
+  const pid_t foreground = job_fd >= 0 ? tcgetpgrp(job_fd) : -1;
+  if (output_fd >= 0 && (foreground < 0 || foreground == getpgrp()))
+    WriteWithin(output_fd, fault_restore.reset.data(), static_cast<std::size_t>(fault_restore.reset_size.load()));
+  WriteReason(signal_number);
+  raise(signal_number);
 }
 
 void SetDefaultAction(int signal_number) {
@@ -73,27 +116,33 @@ void Unblock(int signal_number) {
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-bool IsTermination(int signal_number) {
-  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGQUIT;
-}
-
 // Sets the game's disposition of `signal_number`; none restarts a call.
-bool InstallOurs(int signal_number) {
+bool InstallOurs(int signal_number, SignalRole role) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked read() or write() must return
-  if (signal_number == SIGPIPE)
+  if (role == SignalRole::kIgnored) {
     action.sa_handler = SIG_IGN;
-  else if (signal_number == SIGALRM)
-    action.sa_handler = OnAlarm;
-  else if (IsTermination(signal_number))
+  } else if (role == SignalRole::kTermination) {
     action.sa_handler = OnTermination;
-  else
+  } else if (role == SignalRole::kEvent) {
     action.sa_handler = OnEvent;
+  } else {
+    // Nothing else runs meanwhile, SIGTTOU included: the modes go back even
+    // from the background.
+    action.sa_handler = OnFault;
+    action.sa_flags = SA_RESETHAND;
+    sigfillset(&action.sa_mask);
+  }
   return sigaction(signal_number, &action, nullptr) == 0;
 }
 
-bool KeepsInheritedIgnore(int signal_number) { return IsTermination(signal_number) || signal_number == SIGTSTP; }
+// A signal the parent ignores stays ignored (nohup, a background job, a
+// parent that ignores Ctrl-Z), but for those the game needs for itself.
+bool KeepsInheritedIgnore(int signal_number, const struct sigaction& found) {
+  if (signal_number == SIGCONT || signal_number == SIGWINCH || signal_number == SIGPIPE) return false;
+  return (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_IGN;
+}
 
 void SetCoreLimit(rlim_t size) {
   rlimit limit{};
@@ -103,6 +152,35 @@ void SetCoreLimit(rlim_t size) {
 }
 
 }  // namespace
+
+SignalRole RoleOf(int signal_number) {
+  switch (signal_number) {
+    case SIGSEGV: case SIGBUS: case SIGFPE: case SIGILL: case SIGABRT:
+      return SignalRole::kFault;
+    case SIGTSTP: case SIGCONT: case SIGWINCH:
+      return SignalRole::kEvent;
+    case SIGPIPE:
+      return SignalRole::kIgnored;
+    case SIGHUP: case SIGINT: case SIGQUIT: case SIGTERM: case SIGALRM: case SIGUSR1: case SIGUSR2:
+    case SIGXCPU: case SIGXFSZ: case SIGVTALRM: case SIGPROF: case SIGSYS: case SIGTRAP:
+#ifdef SIGIO
+    case SIGIO:
+#endif
+#ifdef SIGSTKFLT
+    case SIGSTKFLT:
+#endif
+#ifdef SIGPWR
+    case SIGPWR:
+#endif
+      return SignalRole::kTermination;
+    default:
+      break;
+  }
+#ifdef SIGRTMIN
+  if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) return SignalRole::kTermination;
+#endif
+  return SignalRole::kDefault;
+}
 
 void RequestTermination(int signal_number) { termination_signal.store(signal_number); }
 
@@ -115,27 +193,55 @@ int TerminationSignal() { return termination_signal.load(std::memory_order_relax
 void InstallSignalHandlers() {
   if (handlers_installed) return;
   pending_events.store(0);
-  for (std::size_t i = 0; i < kReplacedSignals.size(); ++i) {
-    const int signal_number = kReplacedSignals[i];
-    Replaced& slot = replaced[i];
+  sigemptyset(&waited_signals);
+  sigset_t relied;  // unblocked: the handled signals, and the stops of a background game
+  sigemptyset(&relied);
+  sigaddset(&relied, SIGTTOU);
+  sigaddset(&relied, SIGTTIN);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    Replaced& slot = replaced[static_cast<std::size_t>(signal_number)];
     slot.replaced = false;
-    if (sigaction(signal_number, nullptr, &slot.previous) != 0) continue;
-    // nohup, a background job, a parent that ignores Ctrl-Z: left as they are.
-    if (KeepsInheritedIgnore(signal_number) && slot.previous.sa_handler == SIG_IGN) continue;
-    slot.replaced = InstallOurs(signal_number);
+    const SignalRole role = RoleOf(signal_number);
+    if (role == SignalRole::kDefault || sigaction(signal_number, nullptr, &slot.previous) != 0) continue;
+    if (KeepsInheritedIgnore(signal_number, slot.previous)) continue;
+    slot.replaced = InstallOurs(signal_number, role);
+    if (!slot.replaced) continue;
+    sigaddset(&relied, signal_number);
+    if (role == SignalRole::kTermination || role == SignalRole::kEvent) sigaddset(&waited_signals, signal_number);
   }
-  Unblock(SIGALRM);
+  pthread_sigmask(SIG_UNBLOCK, &relied, &mask_found);
   handlers_installed = true;
 }
 
 void RestoreSignalHandlers() {
   if (!handlers_installed) return;
-  for (std::size_t i = 0; i < kReplacedSignals.size(); ++i)
-    if (replaced[i].replaced) sigaction(kReplacedSignals[i], &replaced[i].previous, nullptr);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    const Replaced& slot = replaced[static_cast<std::size_t>(signal_number)];
+    if (slot.replaced) sigaction(signal_number, &slot.previous, nullptr);
+  }
+  pthread_sigmask(SIG_SETMASK, &mask_found, nullptr);
   handlers_installed = false;
 }
 
 bool SignalHandlersInstalled() { return handlers_installed; }
+
+void SetModesForFault(int fd, const termios* found) {
+  fault_restore.modes_fd.store(-1);
+  if (found == nullptr) return;
+  fault_restore.modes = *found;
+  fault_restore.modes_fd.store(fd);
+}
+
+void SetResetForFault(int output_fd, int job_fd, int row) {
+  fault_restore.output_fd.store(-1);
+  if (output_fd < 0) return;
+  // CAN first: the fault may have cut a frame inside an escape sequence.
+  const int size = std::snprintf(fault_restore.reset.data(), fault_restore.reset.size(),
+                                 "\x18\x1b[0m\x1b[?25h\x1b[%dH", row);
+  fault_restore.reset_size.store(std::clamp(size, 0, static_cast<int>(fault_restore.reset.size()) - 1));
+  fault_restore.job_fd.store(job_fd);
+  fault_restore.output_fd.store(output_fd);
+}
 
 int TakeSignalEvents() { return pending_events.exchange(0); }
 
@@ -148,9 +254,8 @@ bool SignalEventsPending() { return pending_events.load(std::memory_order_relaxe
 // ends the wait at once instead of being missed.
 bool WaitForInputOrSignal(int fd, int timeout_ms) {
   if (fd >= FD_SETSIZE) return true;  // read() blocks instead, and a signal ends it
-  const sigset_t waited = WaitedSignals();
   sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &waited, &previous);
+  pthread_sigmask(SIG_BLOCK, &waited_signals, &previous);
   bool ready = false;
   if (TerminationSignal() == 0 && pending_events.load() == 0) {
     fd_set readable;
@@ -198,20 +303,6 @@ void DieBySignal(int signal_number) {
   Unblock(signal_number);
   raise(signal_number);
   _exit(kExitSignalBase + signal_number);  // only if the signal could not end the process
-}
-
-WriteWatchdog::WriteWatchdog() {
-  if (!handlers_installed) return;
-  itimerval every{};
-  every.it_interval.tv_usec = 50'000;
-  every.it_value.tv_usec = 50'000;
-  armed_ = setitimer(ITIMER_REAL, &every, nullptr) == 0;
-}
-
-WriteWatchdog::~WriteWatchdog() {
-  if (!armed_) return;
-  itimerval off{};
-  setitimer(ITIMER_REAL, &off, nullptr);
 }
 
 }  // namespace chess::console

@@ -1,10 +1,12 @@
 // Owns the signal events, all in one place: the termination request, stops, continues, resizes, and how the process waits, stops and dies by them.
 #pragma once
 
+#include <termios.h>
+
 namespace chess::console {
 
-// A termination signal (INT, TERM, HUP, QUIT) asks the program to end. Safe
-// to call from a signal handler.
+// A termination signal asks the program to end. Safe to call from a signal
+// handler.
 void RequestTermination(int signal_number);
 void ClearTerminationRequest();
 // The signal whose termination was requested, or 0.
@@ -16,20 +18,42 @@ inline constexpr int kEventStop = 1;      // Ctrl-Z: the game is to stop
 inline constexpr int kEventContinue = 2;  // back from a stop: modes and screen to be set again
 inline constexpr int kEventResize = 4;    // the terminal's size may have changed
 
+// How the game takes each signal while its handlers are installed.
+enum class SignalRole {
+  kTermination,  // its default action ends the process: the game ends, gives the terminal back, says why and dies by it
+  kFault,        // SEGV, BUS, FPE, ILL, ABRT: the handler itself gives back the modes and the short reset, says why and re-raises
+  kEvent,        // Ctrl-Z, SIGCONT, SIGWINCH: recorded for the back end
+  kIgnored,      // SIGPIPE: a closed output shows as EPIPE
+  kDefault,      // left as found (KILL, STOP, CHLD, the job-control stops TTIN and TTOU...)
+};
+SignalRole RoleOf(int signal_number);
+
 // The handlers only record what came (a termination request, a stop, a
 // return from one, a resize); the back end acts on it at its next step, so
-// no handler writes, blocks or touches the terminal.
+// no handler writes, blocks or touches the terminal, but a fault's, which
+// cannot return to the game.
 //
-// Installs the handlers for the termination signals (INT, TERM, HUP, QUIT),
-// Ctrl-Z, SIGCONT and SIGWINCH, ignores SIGPIPE (a closed output then shows
-// as EPIPE) and catches SIGALRM for WriteWatchdog. A termination signal or
-// Ctrl-Z that the parent left ignored stays ignored. None restarts an
+// Installs the handlers by RoleOf for every signal up to the last real-time
+// one. A disposition the parent set to ignore stays ignored (nohup, a
+// background job, a parent that ignores Ctrl-Z). Every signal the game
+// relies on (those it handles, and TTIN and TTOU, which stop a background
+// game) is unblocked: a parent's mask is not the game's. None restarts an
 // interrupted call: a blocked read(), write() or tcsetattr() returns, and
-// its caller looks at the events.
+// its caller looks at the events. The game sets no timer: SIGALRM is a
+// termination signal like the others.
 void InstallSignalHandlers();
-// Puts back every disposition InstallSignalHandlers replaced.
+// Puts back every disposition InstallSignalHandlers replaced, and the mask.
 void RestoreSignalHandlers();
 bool SignalHandlersInstalled();
+
+// What a fault's handler gives back, set by the back end as it goes: the
+// terminal whose modes to put back and those modes (nullptr: none to put
+// back now)...
+void SetModesForFault(int fd, const termios* found);
+// ...and the output that the short reset goes to, with its cursor row, while
+// the game's terminal `job_fd` has the game in its foreground (output_fd -1:
+// nothing drawn, nothing to tidy).
+void SetResetForFault(int output_fd, int job_fd, int row);
 
 // The events recorded since the last call, cleared.
 int TakeSignalEvents();
@@ -57,19 +81,5 @@ void StopForTerminal();
 // Ends the process by `signal_number` with its default action, as a shell
 // expects of a program interrupted by it (SIGQUIT without a core file).
 [[noreturn]] void DieBySignal(int signal_number);
-
-// While one exists (and the handlers are installed), SIGALRM comes every
-// 50 ms, so that a write() that blocks returns and its loop can look at the
-// termination flag: no write blocks for long after a termination request.
-class WriteWatchdog {
- public:
-  WriteWatchdog();
-  ~WriteWatchdog();
-  WriteWatchdog(const WriteWatchdog&) = delete;
-  WriteWatchdog& operator=(const WriteWatchdog&) = delete;
-
- private:
-  bool armed_ = false;
-};
 
 }  // namespace chess::console

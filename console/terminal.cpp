@@ -78,6 +78,8 @@ void TerminalBackend::Start() {
 void TerminalBackend::RestoreTerminal() noexcept {
   modes_.Release();
   if (!started_) return;
+  SetResetForFault(-1, -1, 0);
+  fault_reset_row_ = 0;
   RestoreSignalHandlers();
   backend_started = false;
   started_ = false;
@@ -86,14 +88,10 @@ void TerminalBackend::RestoreTerminal() noexcept {
 void TerminalBackend::Finish(const Screen& screen) noexcept {
   try {
     if (renderer_.EverDrew() && InForeground(job_fd_)) {
-      bool closing = TerminationSignal() != 0;
-      if (!closing) {
-        out_.clear();
-        renderer_.FinalFrame(screen, out_);
-        renderer_.ShortReset(out_);
-        closing = Send(WritePolicy::kFrame) == WriteOutcome::kDropped;
-      }
-      if (closing) {
+      const bool closing = TerminationSignal() != 0 || !SendLastFrame(screen);
+      // A game stopped at its end and then killed (`kill %1`) is in the
+      // background by now: it draws nothing.
+      if (closing && InForeground(job_fd_)) {
         // Only the short reset, and only as long as the terminal takes it.
         out_.clear();
         renderer_.ShortReset(out_);
@@ -104,6 +102,21 @@ void TerminalBackend::Finish(const Screen& screen) noexcept {
     // The output is gone; there is nothing left to tidy on it.
   }
   modes_.Release();
+}
+
+// The last screen and the short reset, as a frame: a stop that comes first
+// (Ctrl-Z as the game ends) is honoured, and the frame is drawn again whole
+// after `fg`, so the result line always reaches the terminal. Returns false
+// at a termination request.
+bool TerminalBackend::SendLastFrame(const Screen& screen) {
+  for (;;) {
+    if (started_ && SignalEventsPending()) HandleEvents();
+    if (TerminationSignal() != 0) return false;
+    out_.clear();
+    renderer_.FinalFrame(screen, out_);
+    renderer_.ShortReset(out_);
+    if (Send(WritePolicy::kFrame) != WriteOutcome::kDropped) return true;
+  }
 }
 
 int TerminalBackend::EndProgram(const ProgramExit& exit) noexcept {
@@ -233,7 +246,17 @@ void TerminalBackend::ShowFrame(const Screen& screen) {
   }
   out_.clear();
   renderer_.Frame(screen, out_);
+  NoteResetForFault();  // before the frame goes: a fault may come as soon as it shows
   Send(WritePolicy::kFrame);
+}
+
+// Keeps what a fault's handler sends to tidy the terminal up to date: the
+// short reset to the game's last row, once something was drawn.
+void TerminalBackend::NoteResetForFault() {
+  const int row = std::min(kGameRows, renderer_.Rows());
+  if (!started_ || !renderer_.EverDrew() || row == fault_reset_row_) return;
+  SetResetForFault(output_fd_, job_fd_, row);
+  fault_reset_row_ = row;
 }
 
 void TerminalBackend::Present(const Screen& screen) {
@@ -272,9 +295,10 @@ bool TerminalBackend::FollowTerminal(const Screen& screen) {
   }
 }
 
-// Waits for input, or for a signal, and reads what is there.
-TerminalBackend::Input TerminalBackend::ReadSome() {
-  if (!WaitForInputOrSignal(input_fd_)) return Input::kSignal;
+// Waits for input, or for a signal, at most `timeout_ms` when that is not
+// negative, and reads what is there.
+TerminalBackend::Input TerminalBackend::ReadSome(int timeout_ms) {
+  if (!WaitForInputOrSignal(input_fd_, timeout_ms)) return Input::kSignal;
   const ssize_t n = read(input_fd_, input_.data(), input_.size());
   if (n > 0) {
     input_begin_ = 0;
@@ -307,7 +331,7 @@ bool TerminalBackend::EditLine(Screen& screen, std::string& line) {
     if (!FollowTerminal(screen)) return false;
     ShowFrame(screen);  // the prompt, then the line as edited so far
     if (input_begin_ == input_end_) {
-      if (ReadSome() == Input::kEnd) {
+      if (ReadKeys() == Input::kEnd) {
         end_of_input_ = true;
         return false;
       }
@@ -315,6 +339,24 @@ bool TerminalBackend::EditLine(Screen& screen, std::string& line) {
     }
     if (TakeTypedKeys(screen, line)) return !end_of_input_;
   }
+}
+
+// Reads keys; an escape sequence begun that no byte came for in
+// kEscapeTimeoutMilliseconds (by the game's clock, however the reads fall)
+// ends before what came after it is decoded.
+TerminalBackend::Input TerminalBackend::ReadKeys() {
+  constexpr std::int64_t kTimeoutNs = std::int64_t{kEscapeTimeoutMilliseconds} * 1'000'000;
+  if (!editor_.InSequence()) {
+    const Input input = ReadSome();
+    last_key_ns_ = MonotonicNanoseconds();
+    return input;
+  }
+  const std::int64_t left = last_key_ns_ + kTimeoutNs - MonotonicNanoseconds();
+  const Input input = left > 0 ? ReadSome(static_cast<int>(left / 1'000'000 + 1)) : Input::kSignal;
+  const std::int64_t now = MonotonicNanoseconds();
+  if (now - last_key_ns_ >= kTimeoutNs) editor_.EndSequence();
+  if (input == Input::kBytes) last_key_ns_ = now;
+  return input;
 }
 
 // Edits with the keys read so far; returns true when they ended the line

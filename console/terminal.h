@@ -71,6 +71,8 @@ class TerminalBackend final : public Backend {
   enum class Input { kBytes, kSignal, kEnd };
 
   void QuerySize();
+  bool SendLastFrame(const Screen& screen);
+  void NoteResetForFault();
   WriteOutcome Send(WritePolicy policy);
   [[noreturn]] void OutputFailed(int error) const;
   void HandleEvents();
@@ -78,7 +80,8 @@ class TerminalBackend final : public Backend {
   void Regain();
   void DrainInput();
   bool FollowTerminal(const Screen& screen);
-  Input ReadSome();
+  Input ReadSome(int timeout_ms = -1);
+  Input ReadKeys();
   bool EditLine(Screen& screen, std::string& line);
   bool PlainLine(Screen& screen, std::string& line);
   bool TakeTypedKeys(Screen& screen, std::string& line);
@@ -103,6 +106,8 @@ class TerminalBackend final : public Backend {
   std::uint64_t bytes_sent_ = 0;
   std::uint64_t frames_ = 0;
   unsigned idle_calls_ = 0;
+  std::int64_t last_key_ns_ = 0;  // when keys were last read (monotonic)
+  int fault_reset_row_ = 0;       // the row a fault's short reset leaves the cursor on, or 0
 
   // Bytes read but not yet used; twice the terminal's own input buffer, so
   // that what waits there at a stop fits after what is left here.

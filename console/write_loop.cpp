@@ -1,6 +1,7 @@
 // The write loop of the screen and of the closing message.
 #include "console/write_loop.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -15,6 +16,16 @@ namespace chess::console {
 namespace {
 
 constexpr int kWritePollMilliseconds = 50;
+// The most bytes one write() is given. A terminal or a pipe that reports room
+// for output has at least this much (a pipe a page, a pseudo-terminal its
+// buffer's unit of 256 bytes), so a write after the wait for room does not
+// block: no timer is needed to free a blocked write once the game is to end.
+constexpr std::size_t kWriteChunk = 256;
+
+bool NonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_NONBLOCK) != 0;
+}
 
 // Whether the policy gives up now, and how long a wait for room may last.
 bool GivesUp(WritePolicy policy, std::int64_t deadline, int& wait_ms) {
@@ -35,26 +46,28 @@ WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy) {
   WriteResult result;
   const std::int64_t deadline =
       policy == WritePolicy::kClosing ? MonotonicNanoseconds() + kClosingWaitNanoseconds : 0;
-  const WriteWatchdog watchdog;
   int wait_ms = 0;
   while (result.written < bytes.size()) {
     if (GivesUp(policy, deadline, wait_ms)) {
       result.outcome = WriteOutcome::kDropped;
       return result;
     }
-    const ssize_t n = write(fd, bytes.data() + result.written, bytes.size() - result.written);
+    // Room first, a while at a time: a terminal nobody reads, or whose output
+    // is suspended, has none. An error or a hang-up shows at the write. A
+    // non-blocking output is tried all the same (a small pipe that holds
+    // anything reports no room, yet takes more).
+    pollfd room{fd, POLLOUT, 0};
+    const int ready = poll(&room, 1, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 && !NonBlocking(fd)) continue;
+    const std::size_t size = std::min(bytes.size() - result.written, kWriteChunk);
+    const ssize_t n = write(fd, bytes.data() + result.written, size);
     if (n > 0) {
       result.written += static_cast<std::size_t>(n);
       continue;
     }
     const int error = n < 0 ? errno : EIO;
-    if (error == EINTR) continue;
-    if (error == EAGAIN || error == EWOULDBLOCK) {
-      // Someone made the output non-blocking: wait for room, a while at a time.
-      pollfd room{fd, POLLOUT, 0};
-      poll(&room, 1, wait_ms);
-      continue;
-    }
+    if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK) continue;
     result.outcome = WriteOutcome::kFailed;
     result.error = error;
     return result;

@@ -25,10 +25,11 @@ struct WriteResult {
 };
 
 // Writes all of `bytes` to `fd`, going on after interruptions and partial
-// writes, waiting for room on a non-blocking output. On every pass it looks
-// at the termination flag (and, for a frame, at a pending stop) and at the
-// deadline, so that once a termination is requested no write waits more
-// than kClosingWaitNanoseconds.
+// writes, each write once the output has room (blocking or not), a few
+// hundred bytes at a time. On every pass it looks at the termination flag
+// (and, for a frame, at a pending stop) and at the deadline, so that once a
+// termination is requested no write waits more than kClosingWaitNanoseconds,
+// with no timer or signal of its own.
 WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy);
 
 }  // namespace chess::console

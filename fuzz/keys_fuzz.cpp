@@ -1,5 +1,7 @@
 // libFuzzer target for key decoding and line editing. The input's first byte
-// sets the size of the reads the rest comes in; the bytes are typed at the
+// sets the size of the reads the rest comes in (its low six bits) and whether
+// a pause longer than the escape timeout follows each read (bit 6, which ends
+// a sequence left unfinished there); the bytes are typed at the
 // prompt through the line editor and also read as plain lines from a pipe.
 // Whatever the bytes and wherever the reads split them: no undefined
 // behaviour (the target is built with ASan and UBSan), no line beyond the
@@ -53,7 +55,7 @@ void CheckRow(const Screen& screen, const LineEditor& editor) {
   for (char ch : line) FUZZ_CHECK(ch >= 0x20 && ch <= 0x7e);  // only printable keys go in
 }
 
-void TypeAtThePrompt(std::string_view bytes, std::size_t read_size) {
+void TypeAtThePrompt(std::string_view bytes, std::size_t read_size, bool pauses) {
   Screen screen;
   LineEditor editor;
   WritePrompt(screen);
@@ -71,6 +73,11 @@ void TypeAtThePrompt(std::string_view bytes, std::size_t read_size) {
       }
     }
     CheckRow(screen, editor);  // what a frame after this read would show
+    if (pauses && editor.InSequence()) {
+      editor.EndSequence();
+      FUZZ_CHECK(!editor.InSequence());
+      CheckRow(screen, editor);
+    }
   }
 }
 
@@ -86,8 +93,9 @@ void ReadFromAPipe(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t read_size = 1 + data[0] % 64;
+  const bool pauses = (data[0] & 0x40) != 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  TypeAtThePrompt(bytes, read_size);
+  TypeAtThePrompt(bytes, read_size, pauses);
   ReadFromAPipe(bytes);
   return 0;
 }

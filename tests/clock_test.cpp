@@ -1,5 +1,5 @@
 // The clock: the day clock on the monotonic clock, its coarse reading, and
-// the terminal's seconds since local midnight.
+// the terminal's seconds since midnight UTC.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -57,20 +57,19 @@ TEST(TerminalClock, CoarseReadingFollowsTheMonotonicClock) {
   }
 }
 
-TEST(TerminalClock, SecondsSinceLocalMidnight) {
+// The clock read /etc/localtime and honoured TZ, while the manual says the
+// game reads no environment variables. It counts from midnight UTC, whatever
+// the time zone says: the panel shows only differences.
+TEST(TerminalClock, SecondsSinceMidnightUtcWhateverTheTimeZone) {
   const char* old_zone = std::getenv("TZ");
   const std::string saved = old_zone != nullptr ? old_zone : "";
-  struct Case {
-    const char* zone;
-    long offset;  // seconds east of UTC
-  };
-  for (const Case c : {Case{"UTC0", 0}, Case{"<+10>-10", 36000}, Case{"<-0330>3:30", -12600}}) {
-    SCOPED_TRACE(c.zone);
-    setenv("TZ", c.zone, 1);
+  for (const char* zone : {"UTC0", "<+10>-10", "<-0330>3:30"}) {
+    SCOPED_TRACE(zone);
+    setenv("TZ", zone, 1);
     tzset();
     TerminalBackend terminal(-1, -1);
     const float reading = terminal.SecondsSinceMidnight();
-    const long expected = ((static_cast<long>(std::time(nullptr)) + c.offset) % 86400 + 86400) % 86400;
+    const long expected = static_cast<long>(std::time(nullptr)) % 86400;
     EXPECT_GE(reading, 0.0F);
     EXPECT_LT(reading, 86400.0F);
     // Within two seconds, across midnight too.

@@ -84,10 +84,62 @@ TEST(KeyDecoder, SequencesAreConsumedWholeAndOnlyKnownKeysAct) {
       {"ESC breaks a CSI and starts one", "\x1b[12\x1b[Dx", "<Left>x"},
       {"the keypad", "\x1bOM\x1bOj\x1bOy", "<Enter>*9"},
       {"bytes outside ASCII", "\x80\xff\xc3\xa9x", "x"},
+      // Control strings: a terminal's replies, consumed up to BEL or ST.
+      {"OSC ended by BEL", "\x1b]11;rgb:1e1e/1e1e/1e1e\x07" "e7e5", "e7e5"},
+      {"OSC ended by ST", "\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\e7e5", "e7e5"},
+      {"DCS", "\x1bP1+r544e=787465726d\x1b\\e7e5", "e7e5"},
+      {"APC, PM and SOS", "\x1b_Gi=1;OK\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\e7e5", "e7e5"},
+      {"controls inside a string", "\x1b]2;a\rb\x7f\x1b\\x", "x"},
+      {"CAN aborts a string", "\x1b]2;title\x18x", "x"},
+      {"ESC inside a string starts a sequence", "\x1b]2;title\x1b[Dx", "<Left>x"},
+      {"a string within its length bound",
+       "\x1b]" + std::string(kControlStringLimit - 1, 'y') + "\x07x", "x"},
+      {"past its length bound a string has ended",
+       "\x1b]" + std::string(kControlStringLimit, 'y') + "e7", "e7"},
+      // Keys of their own, ended where their terminals end them.
+      {"an X10 mouse report", "\x1b[M !!e7e5", "e7e5"},
+      {"an X10 mouse report's bytes past 127 and controls", "\x1b[M\xff\x1b\rx", "x"},
+      {"rxvt's Shift with tilde keys", "\x1b[7$\x1b[8$\x1b[3$\x1b[2$e7e5", "<Home><End><Delete>e7e5"},
+      {"rxvt's Ctrl and Ctrl-Shift", "\x1b[7^\x1b[8@\x1b[5^x", "<Home><End>x"},
+      {"SS3 with a parameter", "\x1bO2Pe7e5\x1bO1;2Pe7e5\x1bO5A", "e7e5e7e5<Up>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Decode(c.bytes), c.keys);
+  }
+}
+
+// An escape sequence left unfinished ends after a pause (the back end calls
+// EndSequence once no byte came for kEscapeTimeoutMilliseconds): what
+// follows it is typed. ESC alone waited for ever and ate the next key.
+TEST(KeyDecoder, AnUnfinishedSequenceEndsAtAPause) {
+  struct Case {
+    const char* name;
+    std::string before;  // the bytes before the pause
+    std::string after;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"ESC", "\x1b", "e7e5", "e7e5"},
+      {"Alt-[", "\x1b[", "e7e5", "e7e5"},
+      {"a CSI's parameters", "\x1b[12;3", "e7e5", "e7e5"},
+      {"SS3", "\x1bO", "e7e5", "e7e5"},
+      {"the Linux console's F-key", "\x1b[[", "e7e5", "e7e5"},
+      {"an OSC never ended", "\x1b]11;rgb:1e1e", "e7e5", "e7e5"},
+      {"ESC inside a string", "\x1bPq\x1b", "e7e5", "e7e5"},
+      {"a mouse report cut short", "\x1b[M !", "e7e5", "e7e5"},
+      {"a finished key: no pause needed", "\x1b[D", "e7e5", "<Left>e7e5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    std::string keys;
+    for (char byte : c.before) keys += Show(decoder.Decode(static_cast<unsigned char>(byte)));
+    EXPECT_EQ(decoder.InSequence(), c.keys == c.after);
+    decoder.EndSequence();
+    EXPECT_FALSE(decoder.InSequence());
+    for (char byte : c.after) keys += Show(decoder.Decode(static_cast<unsigned char>(byte)));
+    EXPECT_EQ(keys, c.keys);
   }
 }
 

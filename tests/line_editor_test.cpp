@@ -273,7 +273,9 @@ TEST(LineEditor, HistoryIsBounded) {
   EXPECT_EQ(typed.line, "line20");
 }
 
-// Lines from a pipe or a file: split at '\n' or "\r\n", kept as they come.
+// Lines from a pipe or a file: split at '\r', '\n' or "\r\n", kept as they
+// come. `printf 'e7e5\rd7d6\r' | chess` played one line, "e7e5\rd7d6", read
+// by Black's entry as e7e6.
 TEST(LineSplitter, SplitsLinesAndKeepsBytesAsTheyCome) {
   using Lines = std::vector<std::string>;
   struct Case {
@@ -287,7 +289,11 @@ TEST(LineSplitter, SplitsLinesAndKeepsBytesAsTheyCome) {
       {"e7e5\r", {"e7e5"}},
       {"", {}},
       {"\n\n", {"", ""}},
-      {"a\rb\r\r\n", {"a\rb\r"}},
+      {"a\rb\r\r\n", {"a", "b", ""}},
+      {"e7e5\rd7d6\r", {"e7e5", "d7d6"}},
+      {"e7e5\rd7d6", {"e7e5", "d7d6"}},
+      {"e7e5\n\rd7d6\r\n\n", {"e7e5", "", "d7d6", ""}},
+      {"\r\n\r\n", {"", ""}},
       {std::string("e\0" "7\x01\xff\n", 6), {std::string("e\0" "7\x01\xff", 5)}},
       {"  e7 e5\t\n", {"  e7 e5\t"}},
       // Tabs are blanks to the 4 KiB rule (the editor takes no Tab).

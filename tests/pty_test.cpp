@@ -4,11 +4,14 @@
 // terminal too small, pipes for input and output, a closed standard error).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,7 +53,22 @@ struct Options {
   bool shell_loop = false;
   bool ignore_hup = false;     // the game starts with SIGHUP ignored, as under nohup
   bool stderr_to_file = false;  // standard error into a file, read by StandardError()
+  std::string written_before;   // sent to the terminal just before the game starts
+  bool block_signals = false;   // the parent blocks the signals the game relies on before exec
+  unsigned alarm_seconds = 0;   // the parent sets an alarm before exec
+  // The terminal keeps unread output at a signal key (NOFLSH) even once the
+  // game has given its modes back: a test that reads only after it has typed
+  // Ctrl-Z then sees what a terminal reading at once would have shown.
+  bool noflsh = false;
 };
+
+// What a parent blocked in the round that found the game deaf to them.
+sigset_t SignalsAParentBlocks() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signal_number);
+  return set;
+}
 
 // The shell: starts the game as the terminal's foreground job; reports on
 // report_fd when it stops ('S', then 'y' if the terminal modes are back as
@@ -142,6 +160,21 @@ class Game {
         close(stderr_fd_);
       }
       if (options.ignore_hup) signal(SIGHUP, SIG_IGN);
+      // A fault's signal leaves no core file in the build's folder.
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      if (options.block_signals) {
+        const sigset_t blocked = SignalsAParentBlocks();
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      }
+      if (options.alarm_seconds != 0) alarm(options.alarm_seconds);
+      termios modes{};
+      if (options.noflsh && tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_lflag |= NOFLSH;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+      }
+      const std::string& before = options.written_before;
+      if (!before.empty() && write(STDOUT_FILENO, before.data(), before.size()) < 0) _exit(126);
       for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], report[0], control[1], err_pipe[1]})
         if (fd >= 0) close(fd);
       if (options.job_control) RunJobShell(report[1], control[0], options.ignore_tstp);
@@ -189,6 +222,7 @@ class Game {
   const VtScreen& Screen() const { return session_->Screen(); }
   const std::string& ScreenBytes() const { return session_->ScreenBytes(); }
   const std::string& TerminalBytes() const { return session_->Bytes(); }
+  std::string Transcript() const { return session_->Transcript(); }
   const std::string& Reports() const { return report_source_ < 0 ? no_reports_ : session_->Bytes(report_source_); }
 
   void Type(const std::string& keys) { EXPECT_TRUE(session_->Type(keys)) << "typing " << keys.size() << " bytes"; }
@@ -216,6 +250,17 @@ class Game {
     EXPECT_EQ(tcflow(slave, TCOOFF), 0);
     close(slave);
   }
+  // Whether the game has read every key typed so far.
+  bool KeysRead() const {
+    const int slave = open(ptsname(session_->Master()), O_RDWR | O_NOCTTY);
+    int waiting = -1;
+    const bool asked = slave >= 0 && ioctl(slave, FIONREAD, &waiting) == 0;
+    if (slave >= 0) close(slave);
+    return asked && waiting == 0;
+  }
+  // The game's terminal, opened on its side: kept open, its modes can be
+  // read after the game has ended.
+  int OpenTerminal() const { return open(ptsname(session_->Master()), O_RDWR | O_NOCTTY); }
   // The modes of the game's terminal now.
   termios Modes() const {
     termios modes{};
@@ -476,6 +521,67 @@ TEST(PtyGame, CtrlZStopsAndTheGameGoesOnWhenContinued) {
   EXPECT_EQ(game.WaitForExit(), 2);
 }
 
+// The game to the prompt of Black's third move, whose answer h7h6 White
+// mates at once (f7f6, g7g5: Qh5 or Qd3-g6 follows).
+void PlayToTheMatingMove(Game& game) {
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Type("f7f6\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
+  game.Type("g7g5\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 3 ." && game.PromptShown(); }));
+}
+
+bool ShowsMate(const VtScreen& vt) { return vt.RowText(18).find("CHECK MATE. WHITE WINS.") != std::string::npos; }
+
+// Ctrl-Z just as White mated ended the game, in about one try in ten, with
+// status 0 and only the closing reset sent: the last frame gave up for the
+// stop and nothing came back to it. The result line now always reaches the
+// terminal, before the stop or after it, and the status is the game's. The
+// time from the move to the result line is measured first; fifty tries then
+// sweep Ctrl-Z over it (the window, on a machine measured, lies a third to a
+// half of the way).
+TEST(PtyGame, CtrlZAsWhiteMatesKeepsTheResultLine) {
+  Options options;
+  options.job_control = true;
+  options.noflsh = true;  // Ctrl-Z may come after the game's end, before the test reads
+  auto answer = Clock::duration::max();
+  for (int i = 0; i < 3; ++i) {
+    Game game(options);
+    PlayToTheMatingMove(game);
+    const auto start = Clock::now();
+    game.Type("h7h6\r");
+    ASSERT_TRUE(game.WaitUntil([&] { return ShowsMate(game.Screen()); }));
+    answer = std::min(answer, Clock::now() - start);
+    EXPECT_EQ(game.WaitForExit(), 0);
+  }
+  constexpr int kTries = 50;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const auto delay = answer * (10 + attempt * 90 / (kTries - 1)) / 100;
+    SCOPED_TRACE("Ctrl-Z " + std::to_string(delay / 1us) + " us after the move, White answers in " +
+                 std::to_string(answer / 1us) + " us");
+    Game game(options);
+    const VtScreen& vt = game.Screen();
+    PlayToTheMatingMove(game);
+    game.Type("h7h6\r");
+    std::this_thread::sleep_for(delay);
+    game.Type("\x1a");
+    // Every stop is answered by `fg` until the game ends.
+    std::size_t stops = 0;
+    int status = -1;
+    const auto deadline = Clock::now() + 10s;
+    while ((status = game.WaitForExit(20ms)) < 0 && Clock::now() < deadline) {
+      if (game.Reports().size() < 2 * (stops + 1)) continue;
+      EXPECT_EQ(game.Reports().substr(2 * stops, 2), "Sy") << "terminal modes not restored";
+      ++stops;
+      game.Continue();
+    }
+    ASSERT_EQ(status, 0) << game.Reports();
+    ASSERT_TRUE(ShowsMate(vt)) << game.Transcript();
+    EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+  }
+}
+
 // ---- The line editor, resizes and the old faults --------------------------------
 
 constexpr const char* kEightMoves = "e7e6\rd7d5\rb8c6\rc8d7\rg8f6\rf8e7\re8g8\ra7a6\r";
@@ -705,6 +811,137 @@ TEST(PtyWaysOut, AnInheritedIgnoredCtrlZStaysIgnored) {
   ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
   game.Type("\x04");
   EXPECT_EQ(game.WaitForExit(), 2);
+}
+
+// `printf '\033[7;4;44m'; chess` drew the whole board reversed, underlined,
+// on blue, and a game killed between frames (`chess | tee game.log`, then
+// Ctrl-C) left the shell's next lines cyan. The repaint starts from the
+// default attributes and every frame ends in them.
+TEST(PtyGame, AttributesNeitherLeakInNorOut) {
+  Options options;
+  options.written_before = "\x1b[7;4;44m";
+  Game game(options);
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  auto expect_plain = [&] {
+    for (int row = 1; row <= 20; ++row)
+      for (int column = 1; column <= 80; ++column)
+        ASSERT_FALSE(vt.Styled(row, column)) << "(" << row << "," << column << ")";
+    EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+    EXPECT_FALSE(vt.CurrentStyled());
+  };
+  expect_plain();
+  ExpectFirstScreen(vt);
+  game.Type("e7e5\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
+  expect_plain();
+  // Killed between frames, with no closing reset: nothing is left coloured.
+  kill(game.Pid(), SIGKILL);
+  EXPECT_EQ(game.WaitForExit(), 128 + SIGKILL);
+  EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+  EXPECT_FALSE(vt.CurrentStyled());
+  EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
+}
+
+// ESC (or Alt-[) then a pause waited for ever and ate the next key: row 19
+// showed "7e5". A sequence left unfinished ends after a pause longer than
+// the escape timeout, and what follows is typed.
+TEST(PtyEditor, AnEscapeSequenceLeftUnfinishedEndsAfterAPause) {
+  for (const char* begun : {"\x1b", "\x1b[", "\x1b]11;rgb:1e1e"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(begun)));
+    Game game({});
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    game.Type(begun);
+    // Once the game has read it, its clock measures the pause from then.
+    ASSERT_TRUE(game.WaitUntil([&] { return game.KeysRead(); }));
+    game.Watch(300ms);
+    game.Type("e7e5");
+    ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7e5"); })) << vt.RowText(19);
+    game.Type("\r");
+    ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
+    game.Type("\x04");
+    EXPECT_EQ(game.WaitForExit(), 2);
+  }
+}
+
+// USR1, USR2, XCPU, VTALRM, PROF, IO, SYS, ALRM and the faults sent by kill
+// left the terminal raw (-icanon -echo -icrnl -ixon), coloured, the cursor on
+// row 19. Every signal whose default action ends the process now gives the
+// terminal back (modes, colours, cursor), says why and ends the game by that
+// signal; for the faults only what is async-signal-safe, from the handler.
+TEST(PtyWaysOut, EveryTerminatingSignalGivesTheTerminalBack) {
+  const chess::testing::PtyPair fresh(25, 80);
+  ASSERT_TRUE(fresh.Opened());
+  termios found{};
+  ASSERT_EQ(tcgetattr(fresh.slave, &found), 0);
+  const int cases[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT,  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                       SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,  SIGTRAP, SIGRTMIN, SIGRTMAX,
+                       SIGABRT, SIGSEGV, SIGBUS,    SIGFPE,   SIGILL};
+  for (const int signal_number : cases) {
+    SCOPED_TRACE(std::string("signal ") + std::to_string(signal_number) + " (" + strsignal(signal_number) + ")");
+    Options options;
+    options.stderr_to_file = true;
+    Game game(options);
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    const int terminal = game.OpenTerminal();
+    ASSERT_GE(terminal, 0);
+    kill(game.Pid(), signal_number);
+    EXPECT_EQ(game.WaitForExit(3s), 128 + signal_number);
+    EXPECT_TRUE(game.Signaled());
+    EXPECT_EQ(game.StandardError(), "chess: ended by signal " + std::to_string(signal_number) + "\n");
+    termios left{};
+    EXPECT_EQ(tcgetattr(terminal, &left), 0);
+    close(terminal);
+    EXPECT_EQ(left.c_lflag, found.c_lflag);
+    EXPECT_EQ(left.c_iflag, found.c_iflag);
+    EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+    EXPECT_TRUE(vt.CursorVisible());
+    EXPECT_EQ(vt.CursorRow(), 20);
+    EXPECT_EQ(vt.CursorColumn(), 1);
+    EXPECT_EQ(vt.Char(9, 7), 'K');  // the screen is left whole
+  }
+}
+
+// `timeout -s ALRM 2 chess` did not end the game, and an alarm the parent set
+// was cancelled by the write loop's own timer. The game sets no timer, and
+// SIGALRM ends it as the other termination signals do.
+TEST(PtyWaysOut, AnAlarmTheParentSetEndsTheGame) {
+  Options options;
+  options.alarm_seconds = 1;
+  options.stderr_to_file = true;
+  Game game(options);
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Type("e7e5\r");  // frames, and a search, before the alarm
+  EXPECT_EQ(game.WaitForExit(10s), 128 + SIGALRM);
+  EXPECT_TRUE(game.Signaled());
+  EXPECT_EQ(game.StandardError(), "chess: ended by signal " + std::to_string(SIGALRM) + "\n");
+  EXPECT_EQ(game.Screen().CurrentColour(), VtScreen::kDefaultColour);
+}
+
+// Started by a parent that blocked INT, TERM, HUP, QUIT, TSTP, CONT and WINCH
+// before exec, the game ignored Ctrl-C, Ctrl-Z, kill and resizes. It unblocks
+// the signals it relies on at the start.
+TEST(PtyWaysOut, AParentsBlockedSignalsAreUnblocked) {
+  Options options;
+  options.block_signals = true;
+  options.job_control = true;
+  Game game(options);
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Resize(15, 60);
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(1).starts_with("Terminal too small: 80x20 needed"); }))
+      << vt.RowText(1);
+  game.Resize(25, 80);
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown() && vt.Char(9, 7) == 'K'; }));
+  game.Type("\x1a");
+  ASSERT_TRUE(game.WaitUntil([&] { return game.Reports().size() >= 2; })) << "not stopped";
+  EXPECT_EQ(game.Reports(), "Sy");
+  game.Continue();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+  game.Type("\x03");
+  EXPECT_EQ(game.WaitForExit(), 128 + SIGINT);
 }
 
 // ---- Flow control, piped input and the reasons for an end -----------------------

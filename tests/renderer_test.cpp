@@ -46,9 +46,15 @@ TEST(Renderer, FirstFrameDrawsTheModel) {
     std::string bytes;
     renderer.Frame(screen, bytes);
     VtScreen vt;
-    vt.SetCurrentColour(4);  // left in red by an earlier program
+    // Left in red, reversed, underlined, on blue by an earlier program.
+    vt.Feed("\x1b[31;7;4;44m");
     vt.Feed(bytes);
     EXPECT_EQ(Differences(vt, screen), "");
+    for (int row = 1; row <= kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column)
+        ASSERT_FALSE(vt.Styled(row, column)) << row << "," << column;
+    EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+    EXPECT_FALSE(vt.CurrentStyled());
     EXPECT_EQ(vt.FullClears(), 1);
     EXPECT_EQ(vt.Scrolls(), 0);
     EXPECT_EQ(vt.BottomRightWrites(), 0);
@@ -56,14 +62,10 @@ TEST(Renderer, FirstFrameDrawsTheModel) {
     EXPECT_EQ(vt.CursorRow(), screen.CursorRow());
     EXPECT_EQ(vt.CursorColumn(), screen.CursorColumn());
     EXPECT_EQ(vt.Bells(), screen.Beeps());
-    // Cells in the starting colour are drawn with SGR 39; the normal screen,
+    // The repaint starts from the default attributes, before the clear that
+    // would fill the screen with a background left set; the normal screen,
     // never the alternate one, is used.
-    bool starting_colour_used = false;
-    for (int row = 1; row <= kRows; ++row)
-      for (int column = 1; column <= kColumns; ++column)
-        starting_colour_used |=
-            screen.At(row, column).ch != ' ' && screen.At(row, column).colour == kStartingColour;
-    EXPECT_EQ(bytes.find("\x1b[39m") != std::string::npos, starting_colour_used);
+    EXPECT_TRUE(bytes.starts_with("\x1b[0m\x1b[H\x1b[2J"));
     EXPECT_EQ(bytes.find("\x1b[?1049h"), std::string::npos);
   }
 }
@@ -103,6 +105,9 @@ TEST(Renderer, TerminalFollowsTheModelThroughRandomEdits) {
     }
     terminal.Show(screen);
     ASSERT_EQ(Differences(terminal.vt, screen), "") << "round " << round;
+    // Every frame ends in the default attributes: a game killed between
+    // frames leaves nothing coloured.
+    ASSERT_EQ(terminal.vt.CurrentColour(), VtScreen::kDefaultColour) << "round " << round;
     ASSERT_EQ(terminal.vt.CursorRow(), screen.CursorRow());
     ASSERT_EQ(terminal.vt.CursorColumn(), screen.CursorColumn());
   }
@@ -142,7 +147,8 @@ TEST(Renderer, SmallChangesSendFewBytes) {
               screen.Locate(19, 37);
             }),
             0U);
-  // One piece moved: two cells and the cursor back.
+  // One piece moved: two cells, the colour back to the default (every frame
+  // ends in it) and the cursor back.
   EXPECT_LE(sent_by([&] {
               screen.Locate(3, 7);
               screen.Print(" ");
@@ -152,8 +158,9 @@ TEST(Renderer, SmallChangesSendFewBytes) {
               screen.SetColour(3);
               screen.Locate(19, 37);
             }),
-            30U);
-  // A statistics figure ticking up: a digit, and the cursor back to the prompt.
+            34U);
+  // A statistics figure ticking up: a digit in its colour, the default
+  // colour again, and the cursor back to the prompt.
   screen.Locate(5, 25);
   screen.Print("POSITIONS : 12345");
   screen.Locate(19, 37);
@@ -163,7 +170,7 @@ TEST(Renderer, SmallChangesSendFewBytes) {
               screen.Print("12346");
               screen.Locate(19, 37);
             }),
-            17U);
+            26U);
   EXPECT_EQ(Differences(terminal.vt, screen), "");
 }
 

@@ -7,7 +7,7 @@
 //
 // tmux must be installed (CI installs it); only CHESS_ALLOW_NO_TMUX=1 lets
 // the test skip when it is missing.
-#include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +19,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -115,22 +116,39 @@ std::string Output(const std::string& command) {
 bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 // One tmux server of its own, one 80x25 window running an interactive bash.
+// Nothing of the caller's environment is used: tmux runs with a known locale
+// and /bin/sh as its shell, bash with an empty environment but for its
+// prompt, PATH and a home, history and socket in the test's scratch folder,
+// which is removed at the end.
 class Tmux {
  public:
-  Tmux() : socket_("chess-test-" + std::to_string(getpid())), dir_("/tmp/" + socket_) {
-    mkdir(dir_.c_str(), 0700);
-    const std::string shell = "env -i PS1='$ ' PATH=/usr/bin:/bin HOME=" + dir_ + " bash --norc --noprofile -i";
+  Tmux() {
+    char dir[] = "/tmp/chess-tmux-XXXXXX";
+    if (mkdtemp(dir) != nullptr) dir_ = dir;
+    const std::string shell = "env -i PS1='$ ' PATH=/usr/bin:/bin HOME=" + Quoted(dir_) + " HISTFILE=" +
+                              Quoted(dir_ + "/history") + " bash --norc --noprofile -i";
     Run("-f /dev/null new-session -d -s game -x 80 -y 25 -c " + Quoted(dir_) + " " + Quoted(shell));
+    shell_pid_ = std::atoi(Run("display -p -t game '#{pane_pid}'").c_str());
   }
+  // Never throws: the server is ended, its shell waited for (it writes its
+  // history as it ends), and the scratch folder removed.
   ~Tmux() {
     Run("kill-server");
-    std::filesystem::remove_all(dir_);
+    const auto deadline = Clock::now() + 5s;
+    while (shell_pid_ > 0 && kill(shell_pid_, 0) == 0 && Clock::now() < deadline)
+      std::this_thread::sleep_for(10ms);
+    std::error_code error;
+    while (!dir_.empty() && std::filesystem::remove_all(dir_, error) == static_cast<std::uintmax_t>(-1) &&
+           Clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
   }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
   std::string Run(const std::string& arguments) const {
-    return Output("tmux -L " + socket_ + " " + arguments + " 2>&1");
+    return Output("env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 SHELL=/bin/sh tmux -S " + Quoted(dir_ + "/socket") + " " +
+                  arguments + " 2>&1");
   }
   void Keys(const std::string& text) const { Run("send-keys -t game -l " + Quoted(text)); }
   void Key(const std::string& name) const { Run("send-keys -t game " + name); }
@@ -167,8 +185,8 @@ class Tmux {
   const std::string& Dir() const { return dir_; }
 
  private:
-  std::string socket_;
   std::string dir_;
+  int shell_pid_ = 0;
 };
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {

@@ -85,7 +85,7 @@ void VtScreen::Text(char ch) {
     column_ = 1;
     LineFeed();
   }
-  At(row_, column_) = Cell{ch, colour_};
+  At(row_, column_) = Cell{ch, colour_, attributes_};
   if (row_ == rows_ && column_ == columns_) ++bottom_right_writes_;
   if (column_ == columns_)
     pending_wrap_ = true;
@@ -122,12 +122,31 @@ void VtScreen::LineFeed() {
     return;
   }
   std::copy(cells_.begin() + columns_, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - columns_, cells_.end(), Cell{});
+  std::fill(cells_.end() - columns_, cells_.end(), Erased());
   ++scrolls_;
 }
 
 void VtScreen::EraseCells(int row, int from, int to) {
-  for (int c = from; c <= to; ++c) At(row, c) = Cell{};
+  for (int c = from; c <= to; ++c) At(row, c) = Erased();
+}
+
+// SGR 1 to 9 set an attribute and 21 to 29 clear it (22 both bold and
+// faint); 40 to 47 and 100 to 107 set a background, 49 clears it. Whether
+// the code was one of these.
+bool VtScreen::SetAttribute(int code) {
+  if (code >= 1 && code <= 9) {
+    attributes_ |= 1U << code;
+  } else if (code >= 21 && code <= 29) {
+    attributes_ &= ~(1U << (code - 20));
+    if (code == 22) attributes_ &= ~(1U << 1);
+  } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
+    attributes_ |= kBackgroundBit;
+  } else if (code == 49) {
+    attributes_ &= ~kBackgroundBit;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 std::vector<int> VtScreen::Parameters() const {
@@ -193,12 +212,13 @@ void VtScreen::Csi(char final_byte) {
         const int code = param(i, 0);
         if (code == 0) {
           colour_ = kDefaultColour;
+          attributes_ = 0;
           ++resets_;
         } else if (code == 39) {
           colour_ = kDefaultColour;
         } else if (PaletteIndex(code) >= 0) {
           colour_ = PaletteIndex(code);
-        } else {
+        } else if (!SetAttribute(code)) {
           unknown_.push_back("SGR " + std::to_string(code));
         }
       }

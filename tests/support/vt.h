@@ -1,5 +1,7 @@
 // A small terminal emulator for tests: interprets the bytes a program sends
-// to a terminal (cursor position, erase, SGR foreground colours, CR, LF, BS,
+// to a terminal (cursor position, erase, SGR foreground colours and the
+// attributes a program may leave behind (bold to strike-through, a
+// background, which erasing fills with, as terminals do), CR, LF, BS,
 // BEL, CAN and SUB, printable characters with the pending wrap at the last
 // column) into a grid of cells, so a test can compare what a user would see.
 #pragma once
@@ -30,12 +32,17 @@ class VtScreen {
   char Char(int row, int column) const { return At(row, column).ch; }
   // Palette index 0..15 of the cell's foreground, or kDefaultColour.
   int Colour(int row, int column) const { return At(row, column).colour; }
+  // Whether the cell shows any attribute besides its foreground (reverse,
+  // underline, a background...).
+  bool Styled(int row, int column) const { return At(row, column).attributes != 0; }
   std::string Text(int row, int column, int length) const;
   std::string RowText(int row) const { return Text(row, 1, columns_); }
 
   int CursorRow() const { return row_; }
   int CursorColumn() const { return column_; }
   int CurrentColour() const { return colour_; }
+  // Whether text written now would show an attribute besides its foreground.
+  bool CurrentStyled() const { return attributes_ != 0; }
   bool CursorVisible() const { return cursor_visible_; }
 
   std::uint64_t Bells() const { return bells_; }
@@ -55,6 +62,7 @@ class VtScreen {
   struct Cell {
     char ch = ' ';
     int colour = kDefaultColour;
+    unsigned attributes = 0;  // bits of SetAttribute
   };
   enum class State { kText, kEscape, kCsi };
 
@@ -64,6 +72,8 @@ class VtScreen {
   void Control(char ch);
   void Csi(char final_byte);
   void LineFeed();
+  bool SetAttribute(int code);
+  Cell Erased() const { return Cell{' ', kDefaultColour, attributes_ & kBackgroundBit}; }
   void EraseCells(int row, int from, int to);
   std::vector<int> Parameters() const;
 
@@ -74,6 +84,8 @@ class VtScreen {
   int column_ = 1;
   bool pending_wrap_ = false;
   int colour_ = kDefaultColour;
+  static constexpr unsigned kBackgroundBit = 1U << 10;
+  unsigned attributes_ = 0;  // bit N for SGR N (1 to 9), kBackgroundBit for a background
   bool cursor_visible_ = true;
   State state_ = State::kText;
   std::string sequence_;  // parameter bytes of the escape sequence being read
