@@ -72,8 +72,9 @@ sigset_t SignalsAParentBlocks() {
 
 // The shell: starts the game as the terminal's foreground job; reports on
 // report_fd when it stops ('S', then 'y' if the terminal modes are back as
-// the shell left them); continues it on a byte from control_fd; ends with the
-// game's status.
+// the shell left them); continues it on a byte from control_fd, in the
+// foreground ('c', as `fg`) or in the background ('b', as `bg`); ends with
+// the game's status.
 [[noreturn]] void RunJobShell(int report_fd, int control_fd, bool ignore_tstp) {
   signal(SIGTTOU, SIG_IGN);
   termios original{};
@@ -105,7 +106,7 @@ sigset_t SignalsAParentBlocks() {
         kill(game, SIGKILL);
         _exit(124);
       }
-      tcsetpgrp(STDIN_FILENO, game);
+      if (go != 'b') tcsetpgrp(STDIN_FILENO, game);
       kill(game, SIGCONT);
       continue;
     }
@@ -226,7 +227,8 @@ class Game {
   const std::string& Reports() const { return report_source_ < 0 ? no_reports_ : session_->Bytes(report_source_); }
 
   void Type(const std::string& keys) { EXPECT_TRUE(session_->Type(keys)) << "typing " << keys.size() << " bytes"; }
-  void Continue() { EXPECT_EQ(write(control_fd_, "c", 1), 1); }
+  void Continue() { EXPECT_EQ(write(control_fd_, "c", 1), 1); }        // `fg`
+  void ContinueInBackground() { EXPECT_EQ(write(control_fd_, "b", 1), 1); }  // `bg`
 
   // What the game wrote on standard error (with stderr_to_file).
   std::string StandardError() const {
@@ -535,13 +537,14 @@ void PlayToTheMatingMove(Game& game) {
 bool ShowsMate(const VtScreen& vt) { return vt.RowText(18).find("CHECK MATE. WHITE WINS.") != std::string::npos; }
 
 // Ctrl-Z just as White mated ended the game, in about one try in ten, with
-// status 0 and only the closing reset sent: the last frame gave up for the
-// stop and nothing came back to it. The result line now always reaches the
+// only the short reset sent: the final frame gave up while the stop was
+// pending and nothing came back to it. The result line now always reaches the
 // terminal, before the stop or after it, and the status is the game's. The
 // time from the move to the result line is measured first; fifty tries then
 // sweep Ctrl-Z over it (the window, on a machine measured, lies a third to a
-// half of the way).
-TEST(PtyGame, CtrlZAsWhiteMatesKeepsTheResultLine) {
+// half of the way). The first stop is answered by `fg`, or by `bg`: a game
+// continued in the background as it ends waits, stopped, for `fg` to draw.
+void SweepCtrlZOverTheMate(bool background_first) {
   Options options;
   options.job_control = true;
   options.noflsh = true;  // Ctrl-Z may come after the game's end, before the test reads
@@ -566,21 +569,29 @@ TEST(PtyGame, CtrlZAsWhiteMatesKeepsTheResultLine) {
     game.Type("h7h6\r");
     std::this_thread::sleep_for(delay);
     game.Type("\x1a");
-    // Every stop is answered by `fg` until the game ends.
+    // Every stop is answered by `fg` until the game ends (the first by `bg`
+    // when asked).
     std::size_t stops = 0;
     int status = -1;
     const auto deadline = Clock::now() + 10s;
     while ((status = game.WaitForExit(20ms)) < 0 && Clock::now() < deadline) {
       if (game.Reports().size() < 2 * (stops + 1)) continue;
       EXPECT_EQ(game.Reports().substr(2 * stops, 2), "Sy") << "terminal modes not restored";
+      if (background_first && stops == 0)
+        game.ContinueInBackground();
+      else
+        game.Continue();
       ++stops;
-      game.Continue();
     }
     ASSERT_EQ(status, 0) << game.Reports();
     ASSERT_TRUE(ShowsMate(vt)) << game.Transcript();
     EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
   }
 }
+
+TEST(PtyGame, CtrlZAsWhiteMatesKeepsTheResultLine) { SweepCtrlZOverTheMate(false); }
+
+TEST(PtyGame, CtrlZThenBgAsWhiteMatesKeepsTheResultLine) { SweepCtrlZOverTheMate(true); }
 
 // ---- The line editor, resizes and the old faults --------------------------------
 
