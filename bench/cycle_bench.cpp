@@ -39,9 +39,9 @@ namespace {
 }
 
 // An 80x24 pseudo-terminal. The game gets the terminal's side; a thread on
-// the user's side reads everything the game sends and notes when it last
-// came. Lines are typed ahead: the game's line editor keeps them until the
-// prompt reads them.
+// the user's side reads everything the game sends, counts the bytes and
+// notes when the last of them came. Lines are typed ahead: the game's line
+// editor keeps them until the prompt reads them.
 class PseudoTerminal {
  public:
   PseudoTerminal() {
@@ -71,18 +71,18 @@ class PseudoTerminal {
     const std::string keys = line + "\r";
     if (write(user_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) Fail("bench: typing a line");
   }
-  // When the game's output last arrived (monotonic ns), once some has come
-  // since `since` and it has then been quiet for a millisecond: the end of
-  // the last frame it sent. (The reader may not have seen the frame yet when
-  // the game's write returns; a second without output gives `since`.)
-  std::int64_t LastOutputSince(std::int64_t since) const {
-    const std::int64_t give_up = console::MonotonicNanoseconds() + 1'000'000'000;
-    for (;;) {
-      const std::int64_t now = console::MonotonicNanoseconds();
-      const std::int64_t last = last_output_at_.load();
-      if (last >= since && now - last >= 1'000'000) return last;
-      if (now > give_up) return since;
+  // Bytes the game's back ends sent and that have been handed over since
+  // this terminal was made; a back end's are added once it is done.
+  void CountSent(std::uint64_t bytes) { sent_before_ += bytes; }
+  std::uint64_t SentBefore() const { return sent_before_; }
+  // When the reader took the last of the first `sent` bytes the game wrote
+  // (monotonic ns), once it has taken them all. Counting bytes, not waiting
+  // for a quiet spell, keeps a reader that the scheduler held back from
+  // reporting an earlier frame's time as this one's.
+  std::int64_t OutputArrivedAt(std::uint64_t sent) const {
+    while (received_.load(std::memory_order_acquire) < sent) {
     }
+    return last_output_at_.load(std::memory_order_relaxed);
   }
 
  private:
@@ -92,7 +92,11 @@ class PseudoTerminal {
       // Without pause, so that the moment output arrives is seen within microseconds.
       pollfd output{user_, POLLIN, 0};
       if (poll(&output, 1, 0) > 0 && (output.revents & POLLIN) != 0) {
-        if (read(user_, buffer, sizeof buffer) > 0) last_output_at_.store(console::MonotonicNanoseconds());
+        const ssize_t n = read(user_, buffer, sizeof buffer);
+        if (n > 0) {
+          last_output_at_.store(console::MonotonicNanoseconds(), std::memory_order_relaxed);
+          received_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_release);
+        }
       }
     }
   }
@@ -101,6 +105,8 @@ class PseudoTerminal {
   int game_ = -1;
   std::atomic<bool> stop_{false};
   std::atomic<std::int64_t> last_output_at_{0};
+  std::atomic<std::uint64_t> received_{0};
+  std::uint64_t sent_before_ = 0;  // by back ends that are done; the benchmark's thread only
   std::thread reader_;
 };
 
@@ -180,7 +186,8 @@ CycleFigures RunMeasuredCycle(PseudoTerminal& terminal, const console::TerminalB
   figures.ok = !RunCycle(game, entry_text);  // a result line: no such position is in the suite
   // The cycle's last frame is its prompt's; the typed line is then read
   // without another.
-  figures.seconds = static_cast<double>(terminal.LastOutputSince(start) - start) * 1e-9;
+  figures.seconds =
+      static_cast<double>(terminal.OutputArrivedAt(terminal.SentBefore() + backend.BytesSent()) - start) * 1e-9;
   figures.bytes = backend.BytesSent() - before;
   figures.frames = backend.Frames() - frames_before;
   return figures;
@@ -206,6 +213,7 @@ CycleFigures MeasureCycle(PseudoTerminal& terminal, const SuitePosition& positio
     std::fprintf(stderr, "bench: the cycle of %s ended: %s\n", position.name, ended.message.c_str());
     figures.ok = false;
   }
+  terminal.CountSent(backend.BytesSent());
   if (console::TerminationSignal() != 0) {
     backend.Finish(console::TheScreen());
     backend.EndProgram(exit);  // ends the process by the signal
