@@ -38,10 +38,6 @@ class Backend {
   virtual bool FrameDue() { return false; }
   // Brings the display up to date during long work, when FrameDue said so.
   virtual void ShowFrame(const Screen& screen) { (void)screen; }
-  // A step of long work whose screen is always up to date.
-  void Idle(const Screen& screen) {
-    if (FrameDue()) ShowFrame(screen);
-  }
   // Bring the display up to date, read one line (without its line end) and
   // leave its echo on the screen: the line after the prompt, the cursor on
   // the next row. Returns false at end of input.

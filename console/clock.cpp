@@ -29,7 +29,7 @@ std::int64_t CoarseMonotonicNanoseconds() {
 double WallSecondsSinceMidnight() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const std::int64_t day = 86'400;
+  constexpr auto day = static_cast<std::int64_t>(kDaySeconds);
   const std::int64_t seconds = (static_cast<std::int64_t>(now.tv_sec) % day + day) % day;
   return static_cast<double>(seconds) + static_cast<double>(now.tv_nsec) * 1e-9;
 }

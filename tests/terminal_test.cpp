@@ -582,7 +582,7 @@ TEST(TerminalFrames, LongWorkSendsFramesOnlyOnceItHasLastedLongEnough) {
       screen.Locate(5, 25);
       screen.PrintInteger(static_cast<int>(calls++));
       if (calls % 10000 == 0) screen.Beep();
-      terminal.Idle(screen);
+      if (terminal.FrameDue()) terminal.ShowFrame(screen);
     }
     const std::uint64_t during = terminal.Frames() - frames_before;
     EXPECT_GE(during, c.fewest);
