@@ -32,8 +32,10 @@ std::string Count(int value, const char* unit) {
 }  // namespace
 
 std::string TooSmallMessage(int columns, int rows) {
-  return "chess: the terminal is " + Count(columns, "column") + " by " + Count(rows, "row") +
-         "; the game needs at least 80 by 20";
+  const std::string size = rows == 0      ? Count(columns, "column") + " wide"
+                           : columns == 0 ? Count(rows, "row") + " high"
+                                          : Count(columns, "column") + " by " + Count(rows, "row");
+  return "chess: the terminal is " + size + "; the game needs at least 80 by 20";
 }
 
 TerminalBackend::TerminalBackend(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
@@ -62,7 +64,7 @@ void TerminalBackend::Start() {
   if (backend_started) throw std::logic_error("a terminal back end is already started");
   QuerySize();
   if (!renderer_.Fits())
-    throw ProgramExit{kExitTerminalTooSmall, TooSmallMessage(renderer_.Columns(), renderer_.Rows())};
+    throw ProgramExit{kExitTerminalTooSmall, TooSmallMessage(reported_columns_, reported_rows_)};
   backend_started = true;
   started_ = true;
   InstallSignalHandlers();
@@ -146,16 +148,15 @@ int TerminalBackend::EndProgram(const ProgramExit& exit) noexcept {
   return exit.status;
 }
 
+// Each side on its own: a side the terminal reports as 0 (a serial line, a
+// terminal that knows only its width) is taken to be the model's, large
+// enough, while the other is still checked.
 void TerminalBackend::QuerySize() {
-  int rows = kRows;
-  int columns = kColumns;
   winsize size{};
-  // A terminal that reports no size (0 by 0) is taken to be the model's size.
-  if (size_fd_ >= 0 && ioctl(size_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows = size.ws_row;
-    columns = size.ws_col;
-  }
-  renderer_.SetSize(rows, columns);
+  if (size_fd_ < 0 || ioctl(size_fd_, TIOCGWINSZ, &size) != 0) size = winsize{};
+  reported_rows_ = size.ws_row;
+  reported_columns_ = size.ws_col;
+  renderer_.SetSize(reported_rows_ > 0 ? reported_rows_ : kRows, reported_columns_ > 0 ? reported_columns_ : kColumns);
 }
 
 // ---- Signals' events ----------------------------------------------------------

@@ -24,7 +24,8 @@ namespace chess::console {
 inline constexpr unsigned kIdleCallsPerClockCheck = 256;
 
 // The text of a terminal too small for the game: "the terminal is 70
-// columns by 18 rows; ...", in the singular for 1.
+// columns by 18 rows; ...", in the singular for 1. A side the terminal did
+// not report is 0 and left out ("the terminal is 60 columns wide; ...").
 std::string TooSmallMessage(int columns, int rows);
 
 class TerminalBackend final : public Backend {
@@ -108,6 +109,8 @@ class TerminalBackend final : public Backend {
   unsigned idle_calls_ = 0;
   std::int64_t last_key_ns_ = 0;  // when keys were last read (monotonic)
   int fault_reset_row_ = 0;       // the row a fault's short reset leaves the cursor on, or 0
+  int reported_rows_ = 0;         // the size the terminal last reported; 0: a side it did not report
+  int reported_columns_ = 0;
 
   // Bytes read but not yet used; twice the terminal's own input buffer, so
   // that what waits there at a stop fits after what is left here.

@@ -32,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"i7e5", 755}, EntryCase{"e0e9", 5059}, EntryCase{"e7 e5", 5705},
                       EntryCase{"g8f6 and more text 6", 7866}, EntryCase{"  ", 0},
                       EntryCase{std::string("e7\0e5", 5), 5705}, EntryCase{"\x1b[A", 10},
-                      EntryCase{"e\xc3\xa9" "7e5", 5005}, EntryCase{"a1" + std::string(100000, 'x') + "8", 1108}),
+                      EntryCase{"e\xc3\xa9" "7e5", 5005}, EntryCase{"a1" + std::string(100000, 'x') + "8", 1108},
+                      // Both ends of the capital files: H is the h-file, I is no file.
+                      EntryCase{"H7H5", 8785}, EntryCase{"A2H1", 1281}, EntryCase{"I7E5", 755}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return "line" + std::to_string(info.index); });
 
 class Entering : public ::testing::Test {

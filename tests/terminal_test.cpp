@@ -258,6 +258,10 @@ TEST(TerminalStart, RefusesATerminalSmallerThanTheGame) {
       {20, 70, "70 columns by 20 rows"}, {19, 80, "80 columns by 19 rows"}, {1, 1, "1 column by 1 row"},
       {1, 79, "79 columns by 1 row"},    {24, 1, "1 column by 24 rows"},    {20, 80, nullptr},
       {24, 80, nullptr},                 {50, 200, nullptr},
+      // A side reported as 0 is not known: it counts as large enough, and the
+      // other side is checked on its own.
+      {0, 60, "60 columns wide"},        {18, 0, "18 rows high"},           {0, 1, "1 column wide"},
+      {0, 80, nullptr},                  {24, 0, nullptr},                  {0, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
@@ -277,6 +281,29 @@ TEST(TerminalStart, RefusesATerminalSmallerThanTheGame) {
     }
     EXPECT_EQ(Drain(pty.master, 20), "");  // the user's screen is left alone
   }
+}
+
+// A terminal resized to 60 columns that reports 0 rows had the whole board
+// drawn into its 60 columns: its width alone is too small for the game.
+TEST(TerminalStart, AResizeToAWidthAloneIsCheckedOnIt) {
+  Pty pty(25, 80);
+  TerminalBackend terminal(-1, pty.slave);
+  terminal.Start();
+  Screen screen;
+  DrawSampleBoard(screen);
+  terminal.Present(screen);
+  Drain(pty.master, 20);
+  winsize size{};
+  size.ws_col = 60;
+  ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &size), 0);
+  ASSERT_EQ(raise(SIGWINCH), 0);  // what the kernel sends a terminal's foreground
+  terminal.Present(screen);
+  VtScreen vt(25, 60);
+  vt.Feed(Drain(pty.master, 20));
+  EXPECT_EQ(terminal.TerminalColumns(), 60);
+  EXPECT_EQ(vt.RowText(1), std::string(kTooSmallNotice) + std::string(60 - kTooSmallNotice.size(), ' '));
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(vt.RowText(row), std::string(60, ' ')) << "row " << row;
+  terminal.Finish(screen);
 }
 
 // The line editor's modes: no canonical mode, no echo, keyboard signals on,
