@@ -51,7 +51,6 @@ class LineEditor {
   const std::string& Line() const { return line_; }
   std::size_t Cursor() const { return cursor_; }  // 0 .. Line().size()
   int InputColumn() const { return column_; }     // where the line's window starts on its row
-  int Width() const { return width_; }            // the window's width in columns
 
  private:
   using Handler = Outcome (LineEditor::*)(char typed, Screen& screen);

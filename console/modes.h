@@ -51,8 +51,6 @@ class TerminalModes {
   // call, so that even a game in the background is not stopped by it.
   void Release();
   bool Opened() const { return fd_ >= 0; }  // the line editor reads this terminal
-  bool Applied() const { return applied_; }  // the game's modes are set now
-  int Fd() const { return fd_; }
 
  private:
   int fd_ = -1;

@@ -68,6 +68,18 @@ void AppendCursorPosition(std::string& out, int row, int column) {
   out += 'H';
 }
 
+namespace {
+
+// The short reset's own bytes, the only place they are written: colours back
+// to the terminal's own, the cursor shown and on column 1 of `row`.
+void AppendResetTo(std::string& out, int row) {
+  out += kDefaultAttributes;
+  out += "\x1b[?25h";
+  AppendCursorPosition(out, row, 1);
+}
+
+}  // namespace
+
 Renderer::Renderer() : terminal_colour_(kUnknownColour) {}
 
 void Renderer::SetSize(int rows, int columns) {
@@ -157,13 +169,16 @@ void Renderer::SendBeeps(const Screen& screen, std::string& out) {
 
 void Renderer::ShortReset(std::string& out) {
   CancelCutSequence(out);
-  out += kDefaultAttributes;
-  out += "\x1b[?25h";
-  terminal_colour_ = kStartingColour;
   const int row = std::min(kGameRows, rows_);
-  AppendCursorPosition(out, row, 1);
+  AppendResetTo(out, row);
+  terminal_colour_ = kStartingColour;
   cursor_ = {row, 1};
   ever_drew_ = true;
+}
+
+void Renderer::FaultReset(std::string& out) const {
+  out += kCancel;
+  AppendResetTo(out, std::min(kGameRows, rows_));
 }
 
 void Renderer::RenderRow(const Screen& screen, int row, std::string& out) {

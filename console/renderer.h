@@ -38,6 +38,10 @@ class Renderer {
   // back to the terminal's own, the cursor shown and put on column 1 of the
   // game's last row.
   void ShortReset(std::string& out);
+  // Appends what a fault's handler sends, made in advance since the handler
+  // cannot: a cancel of any escape sequence a cut frame left open, then the
+  // short reset's bytes for the terminal's present size. Changes nothing here.
+  void FaultReset(std::string& out) const;
 
   // The next frame clears the terminal and draws everything (a resize,
   // Ctrl-L, a return from a stop).

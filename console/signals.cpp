@@ -232,13 +232,12 @@ void SetModesForFault(int fd, const termios* found) {
   fault_restore.modes_fd.store(fd);
 }
 
-void SetResetForFault(int output_fd, int job_fd, int row) {
+void SetResetForFault(int output_fd, int job_fd, std::string_view reset) {
   fault_restore.output_fd.store(-1);
   if (output_fd < 0) return;
-  // CAN first: the fault may have cut a frame inside an escape sequence.
-  const int size = std::snprintf(fault_restore.reset.data(), fault_restore.reset.size(),
-                                 "\x18\x1b[0m\x1b[?25h\x1b[%dH", row);
-  fault_restore.reset_size.store(std::clamp(size, 0, static_cast<int>(fault_restore.reset.size()) - 1));
+  const std::size_t size = std::min(reset.size(), fault_restore.reset.size());
+  std::memcpy(fault_restore.reset.data(), reset.data(), size);
+  fault_restore.reset_size.store(static_cast<int>(size));
   fault_restore.job_fd.store(job_fd);
   fault_restore.output_fd.store(output_fd);
 }

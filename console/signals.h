@@ -3,6 +3,8 @@
 
 #include <termios.h>
 
+#include <string_view>
+
 namespace chess::console {
 
 // A termination signal asks the program to end. Safe to call from a signal
@@ -44,16 +46,17 @@ SignalRole RoleOf(int signal_number);
 void InstallSignalHandlers();
 // Puts back every disposition InstallSignalHandlers replaced, and the mask.
 void RestoreSignalHandlers();
+// Whether the handlers are installed: a terminal back end has started.
 bool SignalHandlersInstalled();
 
 // What a fault's handler gives back, set by the back end as it goes: the
 // terminal whose modes to put back and those modes (nullptr: none to put
 // back now)...
 void SetModesForFault(int fd, const termios* found);
-// ...and the output that the short reset goes to, with its cursor row, while
-// the game's terminal `job_fd` has the game in its foreground (output_fd -1:
-// nothing drawn, nothing to tidy).
-void SetResetForFault(int output_fd, int job_fd, int row);
+// ...and the output that the short reset's bytes `reset` (Renderer::FaultReset,
+// at most 31 bytes) go to while the game's terminal `job_fd` has the game in
+// its foreground (output_fd -1: nothing drawn, nothing to tidy).
+void SetResetForFault(int output_fd, int job_fd, std::string_view reset);
 
 // The events recorded since the last call, cleared.
 int TakeSignalEvents();

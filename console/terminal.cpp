@@ -16,8 +16,6 @@ namespace chess::console {
 
 namespace {
 
-bool backend_started = false;  // a started back end owns the signals and the terminal's modes
-
 constexpr int kTooSmallRecheckMilliseconds = 1000;
 
 bool IsRegularFile(int fd) {
@@ -54,6 +52,7 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd) : input_fd_(input_
     job_fd_ = output_fd_;
   QuerySize();
   out_.reserve(16384);
+  fault_reset_.reserve(64);
 }
 
 TerminalBackend::~TerminalBackend() { RestoreTerminal(); }
@@ -61,11 +60,12 @@ TerminalBackend::~TerminalBackend() { RestoreTerminal(); }
 // ---- Taking over and giving back the terminal ------------------------------
 
 void TerminalBackend::Start() {
-  if (backend_started) throw std::logic_error("a terminal back end is already started");
+  // A started back end owns the signals and the terminal's modes: the
+  // handlers it installed tell that one is started.
+  if (SignalHandlersInstalled()) throw std::logic_error("a terminal back end is already started");
   QuerySize();
   if (!renderer_.Fits())
     throw ProgramExit{kExitTerminalTooSmall, TooSmallMessage(reported_columns_, reported_rows_)};
-  backend_started = true;
   started_ = true;
   InstallSignalHandlers();
   // Started in the background (`chess &`), the game waits here, stopped,
@@ -80,10 +80,9 @@ void TerminalBackend::Start() {
 void TerminalBackend::RestoreTerminal() noexcept {
   modes_.Release();
   if (!started_) return;
-  SetResetForFault(-1, -1, 0);
+  SetResetForFault(-1, -1, {});
   fault_reset_row_ = 0;
   RestoreSignalHandlers();
-  backend_started = false;
   started_ = false;
 }
 
@@ -256,7 +255,9 @@ void TerminalBackend::ShowFrame(const Screen& screen) {
 void TerminalBackend::NoteResetForFault() {
   const int row = std::min(kGameRows, renderer_.Rows());
   if (!started_ || !renderer_.EverDrew() || row == fault_reset_row_) return;
-  SetResetForFault(output_fd_, job_fd_, row);
+  fault_reset_.clear();
+  renderer_.FaultReset(fault_reset_);
+  SetResetForFault(output_fd_, job_fd_, fault_reset_);
   fault_reset_row_ = row;
 }
 

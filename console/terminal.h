@@ -103,6 +103,7 @@ class TerminalBackend final : public Backend {
   FramePacer pacer_;
   DayClock clock_;
   std::string out_;  // the bytes being sent
+  std::string fault_reset_;  // what a fault's handler sends, made by the renderer
 
   std::uint64_t bytes_sent_ = 0;
   std::uint64_t frames_ = 0;

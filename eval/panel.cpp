@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "console/clock.h"
 #include "console/console.h"
 
 namespace chess {
@@ -37,8 +38,6 @@ constexpr int kBarColumn = kValueColumn + 1;                  // the first mark
 constexpr int kBarRoom = console::kColumns - kBarColumn + 1;  // columns 50..80
 constexpr double kPointsPerMark = 40.0;
 
-// The clock restarts at 0 at midnight.
-constexpr float kSecondsPerDay = 86400.0F;
 constexpr int kMaxSeconds = 32767;  // seconds beyond 16 bits stay here
 constexpr int kMinSeconds = -32768;
 
@@ -82,7 +81,7 @@ int IntegerCells(int value) {
 // The whole seconds since the search's start, by the clock now.
 i16 ReadMoveSeconds(float start) {
   float elapsed = console::Clock() - start;
-  if (elapsed < 0.0F) elapsed += kSecondsPerDay;  // the search ran past midnight
+  if (elapsed < 0.0F) elapsed += static_cast<float>(console::kDaySeconds);  // the search ran past midnight
   return RoundedSeconds(elapsed);
 }
 

@@ -263,6 +263,11 @@ TEST(Renderer, ShortResetLeavesTheCursorBelowTheGame) {
     std::string reset;
     terminal.renderer.ShortReset(reset);
     EXPECT_EQ(reset, "\x1b[0m\x1b[?25h\x1b[" + std::to_string(std::min(rows, kGameRows)) + "H");
+    // What a fault's handler sends is the same reset after a cancel of any
+    // sequence a cut frame left open.
+    std::string fault;
+    terminal.renderer.FaultReset(fault);
+    EXPECT_EQ(fault, "\x18" + reset);
     terminal.vt.Feed(reset);
     EXPECT_EQ(terminal.vt.CurrentColour(), VtScreen::kDefaultColour);
     EXPECT_TRUE(terminal.vt.CursorVisible());
