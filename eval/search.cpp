@@ -42,7 +42,7 @@ ScorePair ScoreCandidate(const Board& ply1, MoveCode code, CastlingRights black,
       });
   if (TestCandidateMaterial(ply1)) return kDrawn;
   if (lowest) return *lowest;
-  return TestBlackKingPly2(ply1) ? kMatesBlack : kDrawn;
+  return TestBlackKing(ply1) ? kMatesBlack : kDrawn;
 }
 
 bool TestCandidateMaterial(const Board& ply1) { return NeitherSideCanMate(ply1); }

@@ -438,7 +438,7 @@ TEST(CrossCheck, RepliesAgreeWithTheGamePassOnRandomBoards) {
       if (random() % 2 == 0) game.GameBoard[random() % 2 == 0 ? 1 : 8][4] = random() % 2 == 0 ? PieceCode("tb") : PieceCode("db");
     }
     const std::vector<int> expected = BlackMoves(game);
-    in_check += TestBlackKingPly1(game.GameBoard);
+    in_check += TestBlackKing(game.GameBoard);
     ASSERT_EQ(RepliesToGameBoard(game), expected) << testing::BoardFen(game.GameBoard);
     ++checked;
   }
