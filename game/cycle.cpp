@@ -79,9 +79,8 @@ int SelectWhiteMove(const CandidateTable& candidates) {
   int chosen = 0;
   for (int k = 1; k <= candidates.Count(); ++k) {
     const Candidate& row = candidates.RowAt(k);
-    const ScorePair pair{row.CandMaterial, row.CandPositional};
-    if (Below(best, pair)) {
-      best = pair;
+    if (Below(best, row.CandScore)) {
+      best = row.CandScore;
       chosen = k;
     }
   }
