@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(game.BlackCastle.h_side == fixture.reference.black_h);
   const Board board_before = game.GameBoard;
   const i16 pieces_before = game.PieceCount;
-  const CastlingRights white_before = game.WhiteCastle, black_before = game.BlackCastle;
+  const chess::CastlingRights white_before = game.WhiteCastle, black_before = game.BlackCastle;
 
   // The entry's steps for one line: the probe's table, the line's code, the
   // move of that code played from the table if there is one.
