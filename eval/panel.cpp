@@ -152,8 +152,8 @@ SearchStatistics StartSearchStatistics(i16 total_seconds) {
 
 void ShowSearchStatistics(SearchStatistics& statistics) {
   ++statistics.PositionsAnalysed;
-  statistics.material_row.Add(statistics.BestMaterial);
-  statistics.positional_row.Add(statistics.BestPositional);
+  statistics.material_row.Add(statistics.RunningMinimum.material);
+  statistics.positional_row.Add(statistics.RunningMinimum.positional);
   if (!console::FrameDue()) return;
   WritePanel(statistics, console::TheScreen());
   console::ShowFrame();

@@ -51,10 +51,9 @@ struct SearchStatistics {
   // Leaves evaluated so far. Wider than 16 bits so that the panel shows the
   // true count of a search with more than 32,767 leaves.
   std::int32_t PositionsAnalysed = 0;
-  // The running score pair: the minimum over the replies of the candidate
-  // being scored, as of the latest leaf.
-  i16 BestMaterial = 0;
-  i16 BestPositional = 0;
+  // The minimum over the replies of the candidate being scored, as of the
+  // latest leaf.
+  ScorePair RunningMinimum{};
   float MoveStartTime = 0.0F;  // clock reading (s since midnight) at the search's start
   i16 MoveSeconds = 0;         // whole seconds of the search at the latest reading, at most 32,767
   i16 TotalSeconds = 0;        // seconds of the earlier searches, at most 32,767
@@ -68,8 +67,7 @@ struct SearchStatistics {
 // The figures of a search that starts now, after earlier searches of
 // `total_seconds`: reads the clock.
 SearchStatistics StartSearchStatistics(i16 total_seconds);
-// One leaf of the search, whose running pair is BestMaterial and
-// BestPositional: counts it in PositionsAnalysed, and when a frame is due
+// One leaf of the search, whose running pair is RunningMinimum: counts it in PositionsAnalysed, and when a frame is due
 // (or a termination has been requested) writes the panel on rows 5 to 13
 // from kLabelColumn and shows the frame.
 void ShowSearchStatistics(SearchStatistics& statistics);

@@ -13,7 +13,7 @@ namespace chess {
 
 WhiteSearch SearchWhiteMoves(const GameState& game) {
   WhiteSearch search{{}, StartSearchStatistics(game.TotalSeconds)};
-  const CastlingRights black{game.BlackCastleA, game.BlackCastleH};
+  const CastlingRights black = game.BlackCastle;
   GenerateWhiteMoves(game, [&search, black](const TriedMove& move, const Board& ply1) {
     RecordCandidate(search, move, ply1, black);
   });
@@ -23,26 +23,24 @@ WhiteSearch SearchWhiteMoves(const GameState& game) {
 
 void RecordCandidate(WhiteSearch& search, const TriedMove& move, const Board& ply1, CastlingRights black) {
   const ScorePair worst = ScoreCandidate(ply1, move.code, black, search.statistics);
-  search.candidates.Append({move, worst.material, worst.positional});
+  search.candidates.Append({move, worst});
 }
 
 ScorePair ScoreCandidate(const Board& ply1, MoveCode code, CastlingRights black, SearchStatistics& statistics) {
   // The panel shows the running minimum from its start.
-  statistics.BestMaterial = kMinimumStart.material;
-  statistics.BestPositional = kMinimumStart.positional;
+  statistics.RunningMinimum = kMinimumStart;
   const ReplyLeaves leaves(ply1);
   Board ply2{};
   const std::optional<ScorePair> lowest = EnumerateBlackReplies(
       ply1, ply2, PassRules{UpdatePly1BlackCastling(ply1, black), code},
       [&leaves](const Board& reply, const TriedMove& move) { return leaves.Score(reply, move.from, move.to); },
       [&statistics](ScorePair running) {
-        statistics.BestMaterial = running.material;
-        statistics.BestPositional = running.positional;
+        statistics.RunningMinimum = running;
         ShowSearchStatistics(statistics);
       });
   if (TestCandidateMaterial(ply1)) return kDrawn;
   if (lowest) return *lowest;
-  return TestBlackKingPly2(ply1) ? kMatesBlack : kDrawn;
+  return TestBlackKing(ply1) ? kMatesBlack : kDrawn;
 }
 
 bool TestCandidateMaterial(const Board& ply1) { return NeitherSideCanMate(ply1); }

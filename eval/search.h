@@ -13,8 +13,7 @@ namespace chess {
 // (how to play it, its MoveCode included) and its worst-case score pair.
 struct Candidate {
   TriedMove CandMove;
-  i16 CandMaterial = 0;
-  i16 CandPositional = 0;
+  ScorePair CandScore{};
 };
 // White's legal moves of this turn in the pass's order; none when White has
 // no legal move.

@@ -141,11 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string line(reinterpret_cast<const char*>(data + 1), size - 1);
 
   chess::UpdateBlackCastling(game);
-  FUZZ_CHECK(game.BlackCastleA == fixture.reference.black_a);
-  FUZZ_CHECK(game.BlackCastleH == fixture.reference.black_h);
+  FUZZ_CHECK(game.BlackCastle.a_side == fixture.reference.black_a);
+  FUZZ_CHECK(game.BlackCastle.h_side == fixture.reference.black_h);
   const Board board_before = game.GameBoard;
   const i16 pieces_before = game.PieceCount;
-  const bool flags_before[4] = {game.WhiteCastleA, game.WhiteCastleH, game.BlackCastleA, game.BlackCastleH};
+  const chess::CastlingRights white_before = game.WhiteCastle, black_before = game.BlackCastle;
 
   // The entry's steps for one line: the probe's table, the line's code, the
   // move of that code played from the table if there is one.
@@ -162,8 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Board& board = game.GameBoard;
   FUZZ_CHECK(testing::Count(board, "rb") == 1 && testing::Count(board, "rn") == 1);
   FUZZ_CHECK(game.PieceCount == pieces_before);
-  FUZZ_CHECK(game.WhiteCastleA == flags_before[0] && game.WhiteCastleH == flags_before[1]);
-  FUZZ_CHECK(game.BlackCastleA == flags_before[2] && game.BlackCastleH == flags_before[3]);
+  FUZZ_CHECK(game.WhiteCastle.a_side == white_before.a_side && game.WhiteCastle.h_side == white_before.h_side);
+  FUZZ_CHECK(game.BlackCastle.a_side == black_before.a_side && game.BlackCastle.h_side == black_before.h_side);
 
   if (move != nullptr)
     CheckPlayed(fixture, game, line, *move, code, board_before);

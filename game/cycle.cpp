@@ -38,7 +38,7 @@ GameResult PlayWhiteTurn(GameState& game) {
   PrepareWhiteSearch(game);
   const WhiteSearch search = SearchWhiteMoves(game);
   game.TotalSeconds = static_cast<i16>(std::min(32767, game.TotalSeconds + search.statistics.MoveSeconds));
-  game.InCheck = TestWhiteKingPly1(game.GameBoard);
+  game.InCheck = TestWhiteKing(game.GameBoard);
   if (game.InCheck) ShowCheckNotice();
   const CandidateTable& candidates = search.candidates;
   if (GameResult end = Shown(TestWhiteEndOfGame(game, candidates.Count() > 0))) return end;
@@ -60,7 +60,7 @@ GameResult PlayBlackTurn(GameState& game, std::string& entry_text) {
   ShowWhiteMove(game);
   UpdateBlackCastling(game);
   const BlackMoveTable moves = GenerateBlackMoves(game);
-  game.InCheck = TestBlackKingPly1(game.GameBoard);
+  game.InCheck = TestBlackKing(game.GameBoard);
   if (game.InCheck) ShowCheckNotice();
   if (GameResult end = Shown(TestBlackEndOfGame(game, moves.Count() > 0))) return end;
   EnterBlackMove(game, moves, entry_text);
@@ -79,9 +79,8 @@ int SelectWhiteMove(const CandidateTable& candidates) {
   int chosen = 0;
   for (int k = 1; k <= candidates.Count(); ++k) {
     const Candidate& row = candidates.RowAt(k);
-    const ScorePair pair{row.CandMaterial, row.CandPositional};
-    if (Below(best, pair)) {
-      best = pair;
+    if (Below(best, row.CandScore)) {
+      best = row.CandScore;
       chosen = k;
     }
   }

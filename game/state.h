@@ -16,6 +16,13 @@ namespace chess {
 // rule ends every game long before (about 6,350 full moves at most).
 inline constexpr int kRecordMoves = 32767;
 
+// One side's two castling rights, towards the a-file and towards the
+// h-file; true while kept.
+struct CastlingRights {
+  bool a_side = true;
+  bool h_side = true;
+};
+
 // White's and Black's MoveCode of one full move; 0 until written.
 struct MovePair {
   MoveCode White = 0;
@@ -36,9 +43,8 @@ struct GameState {
   // "CHECK!", and what tells mate from stalemate.
   bool InCheck = false;
 
-  // Castling rights: true while the right is kept.
-  bool WhiteCastleA = true, WhiteCastleH = true;
-  bool BlackCastleA = true, BlackCastleH = true;
+  // Each side's castling rights.
+  CastlingRights WhiteCastle, BlackCastle;
 
   i16 TotalSeconds = 0;  // seconds of the earlier searches, at most 32,767
 };

@@ -23,12 +23,6 @@ inline constexpr int kKingHomeFile = 5;                   // e
 inline constexpr CastlingSide kCastlingA{4, 3, 1, 2, 4};  // king to c, rook a to d; b, c, d empty
 inline constexpr CastlingSide kCastlingH{6, 7, 8, 6, 7};  // king to g, rook h to f; f, g empty
 
-// One side's two rights; true while kept.
-struct CastlingRights {
-  bool a_side = true;
-  bool h_side = true;
-};
-
 // `before` less each right whose king or rook of colour `C` is not at home
 // on `board`.
 template <Colour C>
@@ -39,8 +33,8 @@ constexpr CastlingRights RightsKept(const Board& board, CastlingRights before) {
           before.h_side && king_home && board[kCastlingH.rook_home][Own::kBackRank] == Own::kRook};
 }
 
-void UpdateWhiteCastling(GameState& game);  // WhiteCastleA/H from GameBoard
-void UpdateBlackCastling(GameState& game);  // BlackCastleA/H from GameBoard
+void UpdateWhiteCastling(GameState& game);  // WhiteCastle from GameBoard
+void UpdateBlackCastling(GameState& game);  // BlackCastle from GameBoard
 // Black's rights on `ply1`, a position of White's search: `black`, Black's
 // rights on the game's board, less what `ply1` shows lost.
 CastlingRights UpdatePly1BlackCastling(const Board& ply1, CastlingRights black);

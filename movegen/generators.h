@@ -11,12 +11,12 @@ namespace chess {
 // What White's pass on GameBoard reads: White's rights and Black's last move.
 inline PassRules WhitePassRules(const GameState& game) {
   const MoveCode last = game.MoveNumber >= 1 ? game.GameRecord[game.MoveNumber - 1].Black : MoveCode{0};
-  return {{game.WhiteCastleA, game.WhiteCastleH}, last};
+  return {game.WhiteCastle, last};
 }
 
 // What Black's pass on GameBoard reads: Black's rights and White's last move.
 inline PassRules BlackPassRules(const GameState& game) {
-  return {{game.BlackCastleA, game.BlackCastleH}, game.GameRecord[game.MoveNumber].White};
+  return {game.BlackCastle, game.GameRecord[game.MoveNumber].White};
 }
 
 // Every legal White move on GameBoard, in the pass's order, handed to

@@ -183,10 +183,8 @@ bool BlackReplyKingTest::AttackedOnFreshCopy(const Board& trial) const {
   return king_ < 0 ? Attacked(trial) : in_check_;
 }
 
-bool TestWhiteKingPly1(const Board& ply1) { return KingAttacked<Colour::kWhite>(ply1); }
+bool TestWhiteKing(const Board& board) { return KingAttacked<Colour::kWhite>(board); }
 
-bool TestBlackKingPly1(const Board& ply1) { return KingAttacked<Colour::kBlack>(ply1); }
-
-bool TestBlackKingPly2(const Board& ply2) { return KingAttacked<Colour::kBlack>(ply2); }
+bool TestBlackKing(const Board& board) { return KingAttacked<Colour::kBlack>(board); }
 
 }  // namespace chess

@@ -6,15 +6,16 @@
 
 namespace chess {
 
-bool TestWhiteKingPly1(const Board& ply1);  // "rb" on a position after a White trial move
-bool TestBlackKingPly1(const Board& ply1);  // "rn" on a position after a Black trial move
-bool TestBlackKingPly2(const Board& ply2);  // "rn" on a position after a Black reply
+// Whether White's king ("rb"), or Black's ("rn"), is attacked on `board`,
+// whichever board it is: the game's, a trial move's or a reply's.
+bool TestWhiteKing(const Board& board);
+bool TestBlackKing(const Board& board);
 
 // The king test of every trial of a pass on the game's board: the whole test.
 template <Colour C>
 struct WholeKingTest {
   static bool Attacked(const Board& trial) {
-    return C == Colour::kWhite ? TestWhiteKingPly1(trial) : TestBlackKingPly1(trial);
+    return C == Colour::kWhite ? TestWhiteKing(trial) : TestBlackKing(trial);
   }
   bool AttackedOnFreshCopy(const Board& trial) const { return Attacked(trial); }
   bool AttackedAfterMove(const Board& trial, Square, Square, Square) const { return Attacked(trial); }
@@ -22,12 +23,12 @@ struct WholeKingTest {
 
 // The king test of the trials of Black's replies to one White candidate,
 // quicker by what is known of the candidate's board, the board they are
-// tried from. Its verdicts are those of TestBlackKingPly2 on the same boards.
+// tried from. Its verdicts are those of TestBlackKing on the same boards.
 class BlackReplyKingTest {
  public:
   // Reads the candidate's board once, before its replies are tried.
   explicit BlackReplyKingTest(const Board& candidate);
-  static bool Attacked(const Board& trial) { return TestBlackKingPly2(trial); }
+  static bool Attacked(const Board& trial) { return TestBlackKing(trial); }
   // On an unchanged copy of the candidate's board.
   bool AttackedOnFreshCopy(const Board& trial) const;
   // After a trial that moved the piece on `from` to `to` and, for en

@@ -78,8 +78,8 @@ TEST_F(Entering, RefusedEntryLeavesTheGameAsItWas) {
   EXPECT_THROW(Enter(), console::ProgramExit);  // input runs out after two refusals
   EXPECT_EQ(game_.GameBoard, before.GameBoard);
   EXPECT_EQ(game_.QuietMoves, 4);
-  EXPECT_EQ(game_.BlackCastleA, before.BlackCastleA);
-  EXPECT_EQ(game_.BlackCastleH, before.BlackCastleH);
+  EXPECT_EQ(game_.BlackCastle.a_side, before.BlackCastle.a_side);
+  EXPECT_EQ(game_.BlackCastle.h_side, before.BlackCastle.h_side);
   EXPECT_EQ(game_.GameRecord[1].White, 7163);
   EXPECT_EQ(game_.GameRecord[1].Black, 5878);  // the last attempt's code
 }

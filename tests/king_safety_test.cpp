@@ -1,4 +1,4 @@
-// The three king-safety tests on small positions.
+// The king-safety tests on small positions.
 #include <gtest/gtest.h>
 
 #include "safety/king_safety.h"
@@ -23,10 +23,9 @@ TEST_P(KingSafety, FindsExactlyTheAttacks) {
   const SafetyCase& c = GetParam();
   const Board board = testing::GameFromFen(c.fen).GameBoard;
   if (c.white_king) {
-    EXPECT_EQ(TestWhiteKingPly1(board), c.attacked) << c.why;
+    EXPECT_EQ(TestWhiteKing(board), c.attacked) << c.why;
   } else {
-    EXPECT_EQ(TestBlackKingPly1(board), c.attacked) << c.why;
-    EXPECT_EQ(TestBlackKingPly2(board), c.attacked) << c.why << " (after a reply)";
+    EXPECT_EQ(TestBlackKing(board), c.attacked) << c.why;
     EXPECT_EQ(BlackReplyKingTest(board).AttackedOnFreshCopy(board), c.attacked) << c.why << " (fresh copy)";
   }
 }

@@ -67,7 +67,7 @@ bool PlayBlackCode(GameState& game, int code) {
 std::vector<int> RepliesToGameBoard(const GameState& game) {
   std::vector<int> codes;
   testing::ForEachReply(game.GameBoard, game.GameRecord[game.MoveNumber].White,
-                        {game.BlackCastleA, game.BlackCastleH},
+                        game.BlackCastle,
                         [&](const TriedMove& m, const Board&) { codes.push_back(m.code); });
   return codes;
 }
@@ -322,31 +322,31 @@ TEST(CastlingRights, LostForGoodWhenKingOrRookIsSeenAway) {
   GameState game;
   ASSERT_TRUE(LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", game));
   UpdateWhiteCastling(game);
-  EXPECT_TRUE(game.WhiteCastleA);
-  EXPECT_TRUE(game.WhiteCastleH);
+  EXPECT_TRUE(game.WhiteCastle.a_side);
+  EXPECT_TRUE(game.WhiteCastle.h_side);
   testing::Put(game.GameBoard, "h2", "tb");
   game.GameBoard[8][1] = "";
   UpdateWhiteCastling(game);
   testing::Put(game.GameBoard, "h1", "tb");
   game.GameBoard[8][2] = "";
   UpdateWhiteCastling(game);
-  EXPECT_FALSE(game.WhiteCastleH);
-  EXPECT_TRUE(game.WhiteCastleA);
+  EXPECT_FALSE(game.WhiteCastle.h_side);
+  EXPECT_TRUE(game.WhiteCastle.a_side);
   // Black captures the a1 rook: the a-side right goes.
   testing::Put(game.GameBoard, "a1", "tn");
   UpdateWhiteCastling(game);
-  EXPECT_FALSE(game.WhiteCastleA);
+  EXPECT_FALSE(game.WhiteCastle.a_side);
   // A candidate that takes the h8 rook costs Black that right only on its board.
   Board candidate = game.GameBoard;
   testing::Put(candidate, "h8", "tb");
-  const CastlingRights ply1 = UpdatePly1BlackCastling(candidate, {game.BlackCastleA, game.BlackCastleH});
+  const CastlingRights ply1 = UpdatePly1BlackCastling(candidate, game.BlackCastle);
   EXPECT_FALSE(ply1.h_side);
   EXPECT_TRUE(ply1.a_side);
-  EXPECT_TRUE(game.BlackCastleH);
+  EXPECT_TRUE(game.BlackCastle.h_side);
   // After castling both rights are gone.
   ASSERT_TRUE(LoadFen("4k3/8/8/8/8/8/8/R4RK1 w Q - 0 1", game));
   UpdateWhiteCastling(game);
-  EXPECT_FALSE(game.WhiteCastleA);
+  EXPECT_FALSE(game.WhiteCastle.a_side);
 }
 
 std::set<int> AsSet(const std::vector<int>& codes) { return {codes.begin(), codes.end()}; }
@@ -423,8 +423,8 @@ TEST(CrossCheck, RepliesAgreeWithTheGamePassOnRandomBoards) {
     if (board % 50 == 25) game.GameBoard[1 + random() % 8][1 + random() % 8] = "rn";
     if (random() % 4 == 0) remove("rb");
     if (random() % 3 == 0) game.GameBoard[5][8] = "rn";
-    game.BlackCastleA = random() % 2 == 0;
-    game.BlackCastleH = random() % 2 == 0;
+    game.BlackCastle.a_side = random() % 2 == 0;
+    game.BlackCastle.h_side = random() % 2 == 0;
     // White's last move was a double step; often there is a Black pawn
     // beside the White pawn, a Black king on the rank and a White rook or
     // queen at its end, so the capture en passant can open the rank.
@@ -438,7 +438,7 @@ TEST(CrossCheck, RepliesAgreeWithTheGamePassOnRandomBoards) {
       if (random() % 2 == 0) game.GameBoard[random() % 2 == 0 ? 1 : 8][4] = random() % 2 == 0 ? PieceCode("tb") : PieceCode("db");
     }
     const std::vector<int> expected = BlackMoves(game);
-    in_check += TestBlackKingPly1(game.GameBoard);
+    in_check += TestBlackKing(game.GameBoard);
     ASSERT_EQ(RepliesToGameBoard(game), expected) << testing::BoardFen(game.GameBoard);
     ++checked;
   }

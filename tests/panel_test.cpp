@@ -42,8 +42,7 @@ class PanelTest : public ::testing::Test {
 
   // One leaf with the given running pair; no frame is due.
   void Leaf(int material, int positional) {
-    statistics_.BestMaterial = static_cast<i16>(material);
-    statistics_.BestPositional = static_cast<i16>(positional);
+    statistics_.RunningMinimum = {static_cast<i16>(material), static_cast<i16>(positional)};
     ShowSearchStatistics(statistics_);
   }
   // One leaf, and the panel written as at the search's end.
@@ -268,8 +267,8 @@ void PrintPanelInFull(console::Screen& screen, const SearchStatistics& s, int mo
   };
   const Row rows[] = {
       {5, "ANALIZED POSITIONS    : ", s.PositionsAnalysed, ""},
-      {7, "MATERIAL DIFFERENCE   : ", s.BestMaterial, ""},
-      {8, "POSITIONAL DIFFERENCE : ", s.BestPositional, ""},
+      {7, "MATERIAL DIFFERENCE   : ", s.RunningMinimum.material, ""},
+      {8, "POSITIONAL DIFFERENCE : ", s.RunningMinimum.positional, ""},
       {12, "ELAPSED MOVE TIME     : ", move_seconds, "s"},
       {13, "TOTAL ELAPSED TIME    : ", std::min(32767, move_seconds + s.TotalSeconds), "s"},
   };
@@ -283,9 +282,9 @@ void PrintPanelInFull(console::Screen& screen, const SearchStatistics& s, int mo
       screen.PrintLine("POSITIONAL HEURISTICS : ");
     }
   }
-  const long marks = std::min(31L, std::lrint(std::fabs(s.BestPositional / 40.0)));
+  const long marks = std::min(31L, std::lrint(std::fabs(s.RunningMinimum.positional / 40.0)));
   screen.Locate(10, 50);
-  screen.Print(Bar(static_cast<int>(marks), s.BestPositional < 0 ? '-' : '+'));
+  screen.Print(Bar(static_cast<int>(marks), s.RunningMinimum.positional < 0 ? '-' : '+'));
 }
 
 void ExpectSameScreen(const console::Screen& shown, const console::Screen& full, const std::string& where) {
@@ -351,8 +350,8 @@ TEST(PanelForFrames, EqualsThePanelPrintedAtEveryLeafAtEveryFrameAndAfter) {
     for (int leaf = 0; leaf < 400; ++leaf) {
       const int width = static_cast<int>(random() % 5);
       const int limit[] = {9, 99, 999, 9999, 32767};
-      s.BestMaterial = static_cast<i16>(static_cast<int>(random() % 207) - 103);
-      s.BestPositional = static_cast<i16>(static_cast<int>(random() % (2 * limit[width] + 1)) - limit[width]);
+      s.RunningMinimum.material = static_cast<i16>(static_cast<int>(random() % 207) - 103);
+      s.RunningMinimum.positional = static_cast<i16>(static_cast<int>(random() % (2 * limit[width] + 1)) - limit[width]);
       backend.CountLeaf();
       SearchStatistics printed = s;
       ++printed.PositionsAnalysed;

@@ -35,7 +35,7 @@ class Search : public ::testing::Test {
 // The stored pair of the first candidate with this code.
 std::pair<int, int> PairOf(const CandidateTable& candidates, int code) {
   for (const Candidate& row : candidates.Rows())
-    if (row.CandMove.code == code) return {row.CandMaterial, row.CandPositional};
+    if (row.CandMove.code == code) return {row.CandScore.material, row.CandScore.positional};
   ADD_FAILURE() << "no candidate " << code;
   return {-999, -999};
 }
@@ -81,8 +81,8 @@ TEST_F(Search, InitialPositionCandidatesInOrderWithTheirPairs) {
   for (int k = 1; k <= 20; ++k) {
     const Candidate& row = search.candidates.RowAt(k);
     EXPECT_EQ(row.CandMove.code, testing::kStartWhiteMoves[static_cast<std::size_t>(k - 1)]);
-    EXPECT_EQ(row.CandMaterial, 0);  // no reply captures anything
-    EXPECT_NE(row.CandPositional, kMinimumStart.positional);
+    EXPECT_EQ(row.CandScore.material, 0);  // no reply captures anything
+    EXPECT_NE(row.CandScore.positional, kMinimumStart.positional);
   }
 }
 
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Search, InsufficientMaterialMakesEveryCandidateADraw) {
   const WhiteSearch search = Run("7k/8/3B2KN/8/8/8/8/8 w - - 0 2");
-  for (const Candidate& row : search.candidates.Rows()) EXPECT_EQ(row.CandMaterial, 0) << row.CandMove.code;
+  for (const Candidate& row : search.candidates.Rows()) EXPECT_EQ(row.CandScore.material, 0) << row.CandMove.code;
 }
 
 struct SelectionCase {

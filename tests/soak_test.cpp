@@ -159,7 +159,7 @@ class SoakGame final : public testing::PlayerBackend {
     if (ReferenceKingAttacked(game_.GameBoard, false)) Fail("Black's king is attacked with White to move");
     quiet_ += 1;
     ExpectCounters("at the top of the cycle");
-    if ((game_.WhiteCastleA) != position_.white_a || (game_.WhiteCastleH) != position_.white_h)
+    if (game_.WhiteCastle.a_side != position_.white_a || game_.WhiteCastle.h_side != position_.white_h)
       Fail("White's castling rights differ from the rules");
 
     // The end tests before White's move, in their order.
@@ -177,7 +177,7 @@ class SoakGame final : public testing::PlayerBackend {
   // by the search's own steps (the clock is read as the search starts).
   void ScoreWhiteCandidates() {
     WhiteSearch search;
-    const CastlingRights black{game_.BlackCastleA, game_.BlackCastleH};
+    const CastlingRights black = game_.BlackCastle;
     GenerateWhiteMoves(game_, [&](const TriedMove& move, const Board& ply1) {
       RecordCandidate(search, move, ply1, black);
     });
@@ -191,11 +191,11 @@ class SoakGame final : public testing::PlayerBackend {
     int best = 0, best_material = -32768, best_positional = -32768;
     for (const Candidate& row : candidates_.Rows()) {
       candidates.insert(row.CandMove.code);
-      if (row.CandMaterial > best_material ||
-          (row.CandMaterial == best_material && row.CandPositional > best_positional)) {
+      if (row.CandScore.material > best_material ||
+          (row.CandScore.material == best_material && row.CandScore.positional > best_positional)) {
         best = row.CandMove.code;
-        best_material = row.CandMaterial;
-        best_positional = row.CandPositional;
+        best_material = row.CandScore.material;
+        best_positional = row.CandScore.positional;
       }
     }
     if (candidates != white_moves_)
@@ -208,7 +208,7 @@ class SoakGame final : public testing::PlayerBackend {
     Play(white);
     CheckBoard("after White's move");
     if (ReferenceKingAttacked(game_.GameBoard, true)) Fail("White's move left its king attacked");
-    if ((game_.BlackCastleA) != position_.black_a || (game_.BlackCastleH) != position_.black_h)
+    if (game_.BlackCastle.a_side != position_.black_a || game_.BlackCastle.h_side != position_.black_h)
       Fail("Black's castling rights differ from the rules");
 
     // The end tests before Black's move, in their order.

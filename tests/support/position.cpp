@@ -67,10 +67,8 @@ bool LoadFen(std::string_view fen, GameState& game) {
   if (rank != 1 || file != 9) return false;
   game.PieceCount = static_cast<i16>(CountOccupied(game.GameBoard));
   auto kept = [&castling](char right) { return castling.find(right) != std::string::npos; };
-  game.WhiteCastleH = kept('K');
-  game.WhiteCastleA = kept('Q');
-  game.BlackCastleH = kept('k');
-  game.BlackCastleA = kept('q');
+  game.WhiteCastle = {kept('Q'), kept('K')};
+  game.BlackCastle = {kept('q'), kept('k')};
   game.MoveNumber = static_cast<i16>(fullmove < 1 ? 1 : fullmove);
   if (en_passant.size() == 2 && en_passant[0] >= 'a' && en_passant[0] <= 'h') {
     const int ep_file = en_passant[0] - 'a' + 1;

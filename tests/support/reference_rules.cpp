@@ -164,10 +164,10 @@ ReferencePosition ReferenceOfGame(const GameState& game, bool white_to_move, int
   const Board& b = game.GameBoard;
   pos.board = b;
   pos.white_to_move = white_to_move;
-  pos.white_a = game.WhiteCastleA && b[5][1] == "rb" && b[1][1] == "tb";
-  pos.white_h = game.WhiteCastleH && b[5][1] == "rb" && b[8][1] == "tb";
-  pos.black_a = game.BlackCastleA && b[5][8] == "rn" && b[1][8] == "tn";
-  pos.black_h = game.BlackCastleH && b[5][8] == "rn" && b[8][8] == "tn";
+  pos.white_a = game.WhiteCastle.a_side && b[5][1] == "rb" && b[1][1] == "tb";
+  pos.white_h = game.WhiteCastle.h_side && b[5][1] == "rb" && b[8][1] == "tb";
+  pos.black_a = game.BlackCastle.a_side && b[5][8] == "rn" && b[1][8] == "tn";
+  pos.black_h = game.BlackCastle.h_side && b[5][8] == "rn" && b[8][8] == "tn";
   const int ff = opponent_last_move / 1000, fr = opponent_last_move / 100 % 10;
   const int tf = opponent_last_move / 10 % 10, tr = opponent_last_move % 10;
   const PieceCode pawn = white_to_move ? PieceCode("pn") : PieceCode("pb");
