@@ -37,7 +37,9 @@ inline constexpr std::uint16_t kControlStringLimit = 4096;
 // An escape sequence left unfinished this long (no byte came for it) ends,
 // and what follows is typed as usual: a lone ESC (or Alt-[) then a pause
 // does not eat the next key. Terminals send a sequence in one write, so a
-// gap this long inside one is a key pressed by hand.
+// gap this long inside one is a key pressed by hand. Bytes already waiting
+// in the terminal are read before a sequence ends, however late the game
+// reads them.
 inline constexpr int kEscapeTimeoutMilliseconds = 200;
 
 // Turns bytes into keys. Escape sequences are consumed whole, whatever their

@@ -345,7 +345,9 @@ bool TerminalBackend::EditLine(Screen& screen, std::string& line) {
 
 // Reads keys; an escape sequence begun that no byte came for in
 // kEscapeTimeoutMilliseconds (by the game's clock, however the reads fall)
-// ends before what came after it is decoded.
+// ends before what came after it is decoded. Bytes already waiting are read
+// first, however long ago the last ones were: a game held up by a slow
+// screen between two reads still gets a key's rest, which came in time.
 TerminalBackend::Input TerminalBackend::ReadKeys() {
   constexpr std::int64_t kTimeoutNs = std::int64_t{kEscapeTimeoutMilliseconds} * 1'000'000;
   if (!editor_.InSequence()) {
@@ -354,10 +356,14 @@ TerminalBackend::Input TerminalBackend::ReadKeys() {
     return input;
   }
   const std::int64_t left = last_key_ns_ + kTimeoutNs - MonotonicNanoseconds();
-  const Input input = left > 0 ? ReadSome(static_cast<int>(left / 1'000'000 + 1)) : Input::kSignal;
+  const Input input = ReadSome(left > 0 ? static_cast<int>(left / 1'000'000 + 1) : 0);
   const std::int64_t now = MonotonicNanoseconds();
-  if (now - last_key_ns_ >= kTimeoutNs) editor_.EndSequence();
-  if (input == Input::kBytes) last_key_ns_ = now;
+  // A signal that cut the wait short (a resize) is handled first, and the
+  // terminal looked at again before the sequence may end.
+  if (input == Input::kBytes)
+    last_key_ns_ = now;
+  else if (now - last_key_ns_ >= kTimeoutNs && !SignalEventsPending())
+    editor_.EndSequence();
   return input;
 }
 

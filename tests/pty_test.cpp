@@ -252,6 +252,13 @@ class Game {
     EXPECT_EQ(tcflow(slave, TCOOFF), 0);
     close(slave);
   }
+  // The terminal's output goes on again.
+  void ResumeOutput() {
+    const int slave = open(ptsname(session_->Master()), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
+    EXPECT_EQ(tcflow(slave, TCOON), 0);
+    close(slave);
+  }
   // Whether the game has read every key typed so far.
   bool KeysRead() const {
     const int slave = open(ptsname(session_->Master()), O_RDWR | O_NOCTTY);
@@ -871,6 +878,52 @@ TEST(PtyEditor, AnEscapeSequenceLeftUnfinishedEndsAfterAPause) {
     ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7e5"); })) << vt.RowText(19);
     game.Type("\r");
     ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }));
+    game.Type("\x04");
+    EXPECT_EQ(game.WaitForExit(), 2);
+  }
+}
+
+// A key's first bytes read, then the game held up by a stalled screen for
+// longer than the escape timeout while the rest of the key arrived: the
+// rest was typed as text (Up gave "[A", Delete "~") and the move after it
+// was refused. Bytes already waiting are read before a sequence may end.
+TEST(PtyEditor, AKeyWhoseRestWaitedWhileTheScreenStalledIsReadWhole) {
+  struct Case {
+    const char* name;
+    std::string head;  // read before the stall, with "e7" before it
+    std::string rest;  // arrives during the stall
+  };
+  const Case cases[] = {
+      {"CSI cursor key, cut after ESC (Up)", "\x1b", "[A"},
+      {"CSI cut after its '[' (End)", "\x1b[", "F"},
+      {"CSI cut inside its number (Delete)", "\x1b[3", "~"},
+      {"paste end marker", "\x1b[20", "1~"},
+      {"X10 mouse report", "\x1b[M", " !!"},
+      {"SS3 (Up)", "\x1bO", "A"},
+      {"Linux console F1", "\x1b[[", "A"},
+      {"control string (OSC)", "\x1b]11;rgb:", "0000/0000/0000\a"},
+      {"Alt combination", "\x1b", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game({});
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    game.SuspendOutput();
+    game.Type("e7" + c.head);
+    // Read at once; the frame that shows "e7" then waits for the screen.
+    ASSERT_TRUE(game.WaitUntil([&] { return game.KeysRead(); }, 3s));
+    std::this_thread::sleep_for(30ms);
+    game.Type(c.rest);
+    std::this_thread::sleep_for(300ms);  // longer than the escape timeout
+    game.ResumeOutput();
+    game.Type("e5");
+    if (!game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7e5"); }, 3s)) {
+      ADD_FAILURE() << vt.RowText(19);
+      continue;  // the other kinds of key all the same
+    }
+    game.Type("\r");
+    ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }, 3s));
     game.Type("\x04");
     EXPECT_EQ(game.WaitForExit(), 2);
   }

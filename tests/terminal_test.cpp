@@ -10,6 +10,8 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -452,14 +454,36 @@ TEST(TerminalInput, TerminationSignalEndsABlockedRead) {
   }
 }
 
+// An input at FD_SETSIZE or above, which pselect() cannot wait for: the
+// read itself waits, and a signal ends it with EINTR. -1 when the process
+// may not have so many files open.
+int InputAboveFdSetSize(int fd) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return -1;
+  constexpr rlim_t kWanted = FD_SETSIZE + 8;
+  if (files.rlim_cur < kWanted && files.rlim_max >= kWanted) {
+    files.rlim_cur = kWanted;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  return fcntl(fd, F_DUPFD, FD_SETSIZE);
+}
+
 // A resize, or a return from a stop, has the whole screen drawn anew; a read
-// that was waiting goes on afterwards.
+// that was waiting goes on afterwards, also when the signal interrupted the
+// read itself (EINTR) rather than the wait before it.
 TEST(TerminalInput, ResizeRepaintsAndTheReadGoesOn) {
-  for (int signal_number : {SIGWINCH, SIGCONT}) {
-    SCOPED_TRACE(signal_number);
+  struct Case {
+    int signal_number;
+    bool above_fd_set_size;
+  };
+  for (const Case c : {Case{SIGWINCH, false}, Case{SIGCONT, false}, Case{SIGWINCH, true}}) {
+    const int signal_number = c.signal_number;
+    SCOPED_TRACE(std::to_string(signal_number) + (c.above_fd_set_size ? ", input above FD_SETSIZE" : ""));
     Pipe in;
     Pipe out;
-    TerminalBackend terminal(in.read_end, out.write_end);
+    const int input = c.above_fd_set_size ? InputAboveFdSetSize(in.read_end) : dup(in.read_end);
+    ASSERT_GE(input, c.above_fd_set_size ? FD_SETSIZE : 0) << "no file descriptor that high";
+    TerminalBackend terminal(input, out.write_end);
     terminal.Start();
     Screen screen;
     DrawSampleBoard(screen);
@@ -479,6 +503,7 @@ TEST(TerminalInput, ResizeRepaintsAndTheReadGoesOn) {
     EXPECT_EQ(vt.FullClears(), 2);
     EXPECT_EQ(Differences(vt, screen), "");
     terminal.Finish(screen);
+    close(input);
   }
 }
 
