@@ -11,13 +11,30 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "console/clock.h"
 #include "game/screen.h"
 
 namespace chess::bench {
 
+namespace {
+
+// Writes the program's file back to the disk first: the pages of a program
+// just built are still dirty in the page cache, and smaps counts a dirty
+// page of a private file mapping as private dirty memory of the process.
+void WriteBack(const char* program) {
+  const int file = open(program, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return;
+  (void)fsync(file);
+  close(file);
+}
+
+}  // namespace
+
 GameOnTerminal::GameOnTerminal(const char* program) {
+  WriteBack(program);
   user_ = posix_openpt(O_RDWR | O_NOCTTY);
   if (user_ < 0 || grantpt(user_) != 0 || unlockpt(user_) != 0) return;
   const char* terminal_name = ptsname(user_);
@@ -86,6 +103,19 @@ std::string GameOnTerminal::WhiteMove(int number) const {
 }
 
 std::string GameOnTerminal::ResultLine() const { return screen_.RowText(kResultRow); }
+
+long GameOnTerminal::PrivateDirtyKiB() const {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/smaps_rollup", static_cast<int>(pid_));
+  std::FILE* rollup = std::fopen(path, "re");
+  if (rollup == nullptr) return -1;
+  long kib = -1;
+  char line[256];
+  while (kib < 0 && std::fgets(line, sizeof line, rollup) != nullptr)
+    if (std::strncmp(line, "Private_Dirty:", 14) == 0) kib = std::strtol(line + 14, nullptr, 10);
+  std::fclose(rollup);
+  return kib;
+}
 
 long GameOnTerminal::Finish() {
   const char end_of_input = '\x04';

@@ -46,6 +46,10 @@ class GameOnTerminal {
   // The result line; blank while the game goes on.
   std::string ResultLine() const;
 
+  // The program's private dirty memory now (Private_Dirty of
+  // /proc/PID/smaps_rollup), in kB; -1 when the kernel does not say.
+  long PrivateDirtyKiB() const;
+
   // Ends the input and waits for the game to end; its peak resident memory
   // in KiB, or -1 when it did not end.
   long Finish();

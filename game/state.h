@@ -12,10 +12,6 @@
 
 namespace chess {
 
-// Room for a game of any MoveNumber a 16-bit counter can hold; the fifty-move
-// rule ends every game long before (about 6,350 full moves at most).
-inline constexpr int kRecordMoves = 32767;
-
 // One side's two castling rights, towards the a-file and towards the
 // h-file; true while kept.
 struct CastlingRights {
@@ -29,11 +25,49 @@ struct MovePair {
   MoveCode Black = 0;
 };
 
+// The record of moves by full-move number. The rules read at most four full
+// moves back from MoveNumber (the repetition rule: moves n - 4 to n), so only
+// the last kRecordMoves are kept, each in the slot of its number modulo
+// kRecordMoves: a game of any length needs 48 bytes, and the game held on
+// the stack stays small. An entry reads as written while it is among the
+// last kRecordMoves numbers used, and as 0 before it is written; writing an
+// entry of a newer number takes the slot of the entry kRecordMoves before it.
+class MoveRecord {
+ public:
+  static constexpr int kRecordMoves = 8;
+
+  // Move `move`'s pair; {0, 0} when that number has no entry kept.
+  const MovePair& operator[](int move) const {
+    const Slot& slot = slots_[SlotOf(move)];
+    return slot.move == move ? slot.pair : kUnwritten;
+  }
+
+  // Move `move`'s pair to write (or read), starting from {0, 0} when the
+  // slot held another number.
+  MovePair& operator[](int move) {
+    Slot& slot = slots_[SlotOf(move)];
+    if (slot.move != move) slot = Slot{static_cast<i16>(move), {}};
+    return slot.pair;
+  }
+
+ private:
+  struct Slot {
+    i16 move = 0;  // the full-move number the pair belongs to
+    MovePair pair;
+  };
+  static constexpr MovePair kUnwritten{};
+
+  static int SlotOf(int move) { return move & (kRecordMoves - 1); }
+
+  std::array<Slot, kRecordMoves> slots_{};
+};
+
 struct GameState {
   Board GameBoard{};  // the game's position
 
-  // Move codes by full-move number; entry 0 stays 0 (no move before move 1).
-  std::array<MovePair, kRecordMoves + 1> GameRecord{};
+  // Move codes by full-move number, the last MoveRecord::kRecordMoves kept;
+  // entry 0 stays 0 (no move before move 1).
+  MoveRecord GameRecord{};
 
   i16 MoveNumber = 0;   // current full move, 1 in the first cycle
   i16 QuietMoves = 0;   // full moves since the last capture or pawn step

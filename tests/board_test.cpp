@@ -1,8 +1,12 @@
 // The board's vocabulary: piece codes, squares and their bytes, move codes,
-// the walk to the edge, the colours' traits and the order of score pairs.
+// the walk to the edge, the colours' traits and the order of score pairs;
+// the record of moves that keeps the last few full moves.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/board.h"
+#include "game/state.h"
 
 namespace chess {
 namespace {
@@ -132,6 +136,37 @@ TEST(ScorePairs, BelowIsMaterialFirstThenPositionalAndStrict) {
   for (const Case& c : cases)
     EXPECT_EQ(Below(c.a, c.b), c.below) << c.a.material << "," << c.a.positional << " vs " << c.b.material << ","
                                         << c.b.positional;
+}
+
+// A long game written into the record as the cycle writes it (White's entry,
+// then Black's attempts) reads back, at every move, as a full record would
+// for every move the rules look at, and as 0 for entries not yet written.
+TEST(MoveRecords, TheLastMovesReadAsAFullRecord) {
+  constexpr int kKept = MoveRecord::kRecordMoves;
+  MoveRecord record;
+  const MoveRecord& reader = record;
+  std::vector<MovePair> full(2001);
+  EXPECT_EQ(reader[0].White, 0);
+  EXPECT_EQ(reader[0].Black, 0);
+  for (int n = 1; n <= 2000; ++n) {
+    const auto white = static_cast<MoveCode>(1000 + n % 7919);
+    const auto black = static_cast<MoveCode>(-n);
+    record[n].White = white;
+    full[static_cast<std::size_t>(n)].White = white;
+    ASSERT_EQ(reader[n].Black, 0) << "Black's entry of move " << n << " before Black's attempt";
+    record[n].Black = 1234;  // a refused attempt, then the move played
+    record[n].Black = black;
+    full[static_cast<std::size_t>(n)].Black = black;
+    for (int back = 0; back < kKept && n - back >= 0; ++back) {
+      const MovePair& kept = reader[n - back];
+      ASSERT_EQ(kept.White, full[static_cast<std::size_t>(n - back)].White) << "move " << n - back << " at " << n;
+      ASSERT_EQ(kept.Black, full[static_cast<std::size_t>(n - back)].Black) << "move " << n - back << " at " << n;
+    }
+    if (n >= kKept) {
+      ASSERT_EQ(reader[n - kKept].White, 0) << "move " << n - kKept << " is no longer kept at " << n;
+    }
+    ASSERT_EQ(reader[n + 1].White, 0);
+  }
 }
 
 }  // namespace

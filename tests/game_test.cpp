@@ -25,6 +25,9 @@ class BlackPlayer : public testing::PlayerBackend {
       : script_(std::move(script)), cap_(cap) {}
 
   int moves() const { return moves_; }
+  // White's move at each of Black's prompts, from the first (the record keeps
+  // only the last few moves, so the player keeps the whole game's).
+  const std::vector<int>& white_moves() const { return white_moves_; }
   // The game whose Black this player is.
   void Watch(const GameState& game) { game_ = &game; }
 
@@ -34,6 +37,7 @@ class BlackPlayer : public testing::PlayerBackend {
   bool NextLine(std::string& line) override {
     if (moves_ >= cap_) return false;
     ++moves_;
+    if (game_ != nullptr) white_moves_.push_back(game_->GameRecord[game_->MoveNumber].White);
     OnPrompt();
     if (!script_.empty()) {
       line = script_[next_++ % script_.size()];
@@ -49,6 +53,7 @@ class BlackPlayer : public testing::PlayerBackend {
   std::size_t next_ = 0;
   int cap_;
   int moves_ = 0;
+  std::vector<int> white_moves_;
   const GameState* game_ = nullptr;
 };
 
@@ -147,7 +152,8 @@ TEST(FiftyMoves, CaptureByWhiteIsCountedFromItsMove) {
   BlackPlayer black(kRookWalk);
   GameState game;
   const Ending ending = PlayFrom(game, "r7/1k6/8/8/8/8/6n1/7K w - - 0 1", black);
-  EXPECT_EQ(game.GameRecord[2].White, 8172);
+  ASSERT_FALSE(black.white_moves().empty());
+  EXPECT_EQ(black.white_moves().front(), 8172);
   EXPECT_EQ(ending.result_row, kFiftyMovesMessage);
   EXPECT_EQ(game.MoveNumber, 52);
   EXPECT_EQ(game.GameRecord[52].White, 0);
@@ -225,15 +231,20 @@ struct RepetitionCase {
 
 class Repetition : public ::testing::TestWithParam<RepetitionCase> {};
 
+// Each case as written, and again late in a long game (the record keeps only
+// the last few moves, in slots that a long game has reused many times).
 TEST_P(Repetition, ComparesMoveCodes) {
-  GameState game;
-  for (std::size_t i = 0; i < GetParam().moves.size(); ++i)
-    game.GameRecord[i + 1] = MovePair{static_cast<i16>(GetParam().moves[i].first),
-                                      static_cast<i16>(GetParam().moves[i].second)};
-  game.MoveNumber = static_cast<i16>(GetParam().move_number);
-  const GameResult result =
-      GetParam().before_white ? TestRepetitionBeforeWhite(game) : TestRepetitionBeforeBlack(game);
-  EXPECT_EQ(result, GetParam().drawn ? GameResult(kRepetitionMessage) : std::nullopt);
+  for (const int earlier : {0, 4093, 32750 - GetParam().move_number}) {
+    GameState game;
+    for (int move = 1; move <= earlier; ++move) game.GameRecord[move] = MovePair{1111, 2222};
+    for (std::size_t i = 0; i < GetParam().moves.size(); ++i)
+      game.GameRecord[earlier + static_cast<int>(i) + 1] = MovePair{static_cast<i16>(GetParam().moves[i].first),
+                                                                    static_cast<i16>(GetParam().moves[i].second)};
+    game.MoveNumber = static_cast<i16>(earlier + GetParam().move_number);
+    const GameResult result =
+        GetParam().before_white ? TestRepetitionBeforeWhite(game) : TestRepetitionBeforeBlack(game);
+    EXPECT_EQ(result, GetParam().drawn ? GameResult(kRepetitionMessage) : std::nullopt) << earlier << " moves before";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,7 +271,8 @@ TEST(WholeGame, FromTheStandardPositionToAResultLine) {
   ASSERT_EQ(ending.exit.status, 0) << ending.exit.message;
   EXPECT_EQ(ending.result_row, kRepetitionMessage);
   EXPECT_EQ(ending.check_row, "");
-  EXPECT_EQ(game.GameRecord[1].White, 7163);
+  ASSERT_FALSE(black.white_moves().empty());
+  EXPECT_EQ(black.white_moves().front(), 7163);
   EXPECT_EQ(game.MoveNumber, 15);
   EXPECT_NE(game.GameRecord[15].White, 0);  // ended after White's move 15
   EXPECT_EQ(black.moves(), 14);

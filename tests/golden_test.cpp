@@ -20,6 +20,7 @@
 // cells that differ, as far as the record can tell them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -78,22 +79,39 @@ class Digest {
 const std::vector<std::string> kOddLines = {"",      "zzzzzzzzzz", "resign", "e7",        "  E7E5  ",
                                             "a2a1q", "h8h1",       "\t",     "e1e1e1e1e", "0000"};
 
-// The moves of the game's record so far, as "2.e2e4 e7e5 3.g1f3".
-std::string MovesText(const GameState& game) {
-  std::string text;
-  for (int move = 1; move <= game.MoveNumber; ++move) {
-    const MovePair& pair = game.GameRecord[move];
-    if (pair.White == 0 && pair.Black == 0) continue;  // before a loaded position
-    if (!text.empty()) text += ' ';
-    text += std::to_string(move);
-    text += '.';
-    text += MoveCodeText(pair.White);
-    if (pair.Black == 0) continue;
-    text += ' ';
-    text += MoveCodeText(pair.Black);
+// A whole game's moves by full-move number, kept from the game's record as
+// the game goes (the record keeps only the last few).
+class MovesPlayed {
+ public:
+  // Notes the entries of the moves the game may have written since the last
+  // look: the previous full move and the current one.
+  void Note(const GameState& game) {
+    for (int move = std::max(1, game.MoveNumber - 1); move <= game.MoveNumber; ++move) {
+      if (moves_.size() <= static_cast<std::size_t>(move)) moves_.resize(static_cast<std::size_t>(move) + 1);
+      moves_[static_cast<std::size_t>(move)] = game.GameRecord[move];
+    }
   }
-  return text;
-}
+
+  // The moves so far, as "2.e2e4 e7e5 3.g1f3".
+  std::string Text() const {
+    std::string text;
+    for (std::size_t move = 1; move < moves_.size(); ++move) {
+      const MovePair& pair = moves_[move];
+      if (pair.White == 0 && pair.Black == 0) continue;  // before a loaded position
+      if (!text.empty()) text += ' ';
+      text += std::to_string(move);
+      text += '.';
+      text += MoveCodeText(pair.White);
+      if (pair.Black == 0) continue;
+      text += ' ';
+      text += MoveCodeText(pair.Black);
+    }
+    return text;
+  }
+
+ private:
+  std::vector<MovePair> moves_;
+};
 
 // A screen shown at one of Black's prompts, with the move number then, the
 // moves played up to it, and the digest and number of the mid-search frames
@@ -119,7 +137,8 @@ class GoldenGame final : public testing::PlayerBackend {
     search_leaves_ = 0;
     ++presents_;
     digest_.Add(screen);
-    if (shown_ != nullptr) shown_->push_back({game_.MoveNumber, MovesText(game_), screen, frames_since_.Value(),
+    moves_.Note(game_);
+    if (shown_ != nullptr) shown_->push_back({game_.MoveNumber, moves_.Text(), screen, frames_since_.Value(),
                                               frames_ - frames_before_});
     frames_since_ = Digest{};
     frames_before_ = frames_;
@@ -141,6 +160,12 @@ class GoldenGame final : public testing::PlayerBackend {
 
   float SecondsSinceMidnight() override {
     return static_cast<float>(std::fmod(clock_ + 0.0005 * static_cast<double>(leaves_), 86'400.0));
+  }
+
+  // The whole game's moves, as "2.e2e4 e7e5 3.g1f3".
+  std::string MovesText() {
+    moves_.Note(game_);
+    return moves_.Text();
   }
 
   std::string Summary(const console::ProgramExit& exit) {
@@ -187,6 +212,7 @@ class GoldenGame final : public testing::PlayerBackend {
   bool leaf_open_ = false;   // a leaf is being searched
   long search_leaves_ = 0;   // leaves of the current search
   const GameState& game_;
+  MovesPlayed moves_;
   std::vector<Prompt>* shown_ = nullptr;
 };
 
@@ -206,8 +232,9 @@ const std::vector<GoldenCase> kCases = {
 };
 
 // Plays one golden game into `game`; returns its summary. With `shown`, keeps
-// the screens of its presents there.
-std::string PlayGolden(const GoldenCase& c, int seed, GameState& game, std::vector<Prompt>* shown = nullptr) {
+// the screens of its presents there; with `moves`, the moves played.
+std::string PlayGolden(const GoldenCase& c, int seed, GameState& game, std::vector<Prompt>* shown = nullptr,
+                       std::string* moves = nullptr) {
   if (c.fen.empty()) {
     SetUpGame(game);
   } else {
@@ -218,6 +245,7 @@ std::string PlayGolden(const GoldenCase& c, int seed, GameState& game, std::vect
   if (shown != nullptr) backend.KeepScreens(*shown);
   console::UseBackend(backend);
   const console::ProgramExit exit = ContinueGame(game);
+  if (moves != nullptr) *moves = backend.MovesText();
   return backend.Summary(exit);
 }
 
@@ -501,7 +529,8 @@ TEST(Golden, EveryScreenOfEveryGameAsRecorded) {
       const std::string name = c.name + " " + std::to_string(seed);
       GameState game;
       std::vector<Prompt> shown;
-      const std::string summary = PlayGolden(c, seed, game, &shown);
+      std::string moves;
+      const std::string summary = PlayGolden(c, seed, game, &shown, &moves);
       const auto recorded = games.find(name);
       const auto recorded_prompts = prompts.find(name);
       ASSERT_NE(recorded, games.end()) << name << " is not in games.txt";
@@ -522,7 +551,7 @@ TEST(Golden, EveryScreenOfEveryGameAsRecorded) {
                     << (report.empty() ? "every prompt is as recorded in prompts.txt, so what differs is the "
                                          "game's exit, or a mid-search frame whose difference escaped the check "
                                          "digit of its prompt (1 time in 32)\nmoves: " +
-                                             MovesText(game)
+                                             moves
                                        : report);
     }
   EXPECT_EQ(games.size(), played);
