@@ -35,6 +35,13 @@ using chess::testing::kPromptShown;
 using chess::testing::PromptRow;
 constexpr int kPromptColumn = 37;  // just after the prompt
 
+// What standard input is, besides the terminal or a pipe.
+enum class StandardInput {
+  kAsChosen,           // the terminal, or the pipe of `stdin_pipe`
+  kDirectory,          // a directory, opened for reading
+  kWriteOnlyTerminal,  // the terminal, opened for writing only
+};
+
 struct Options {
   int rows = 25;
   int columns = 80;
@@ -60,6 +67,7 @@ struct Options {
   // game has given its modes back: a test that reads only after it has typed
   // Ctrl-Z then sees what a terminal reading at once would have shown.
   bool noflsh = false;
+  StandardInput stdin_kind = StandardInput::kAsChosen;
 };
 
 // What a parent blocked in the round that found the game deaf to them.
@@ -159,6 +167,12 @@ class Game {
       if (options.stderr_to_file) {
         dup2(stderr_fd_, STDERR_FILENO);
         close(stderr_fd_);
+      }
+      if (options.stdin_kind != StandardInput::kAsChosen) {
+        const int input = options.stdin_kind == StandardInput::kDirectory ? open("/", O_RDONLY | O_DIRECTORY)
+                                                                          : open(ttyname(STDIN_FILENO), O_WRONLY);
+        dup2(input, STDIN_FILENO);
+        close(input);
       }
       if (options.ignore_hup) signal(SIGHUP, SIG_IGN);
       // A fault's signal leaves no core file in the build's folder.
@@ -1076,17 +1090,60 @@ TEST(PtyWaysOut, EveryEndWithoutAResultLineSaysWhy) {
     EXPECT_EQ(game.WaitForExit(3s, false), 4);
     EXPECT_EQ(game.StandardError(), "chess: the terminal hung up\n");
   }
-  {
-    SCOPED_TRACE("a hang-up");
+}
+
+// A hang-up brings both a failed read and the kernel's SIGHUP, in either
+// order; the game died by SIGHUP (129) but sometimes said "the terminal hung
+// up", the reason of status 4. Whichever comes first decides, and the status
+// and the reason always agree, as the manual pairs them.
+TEST(PtyWaysOut, AHangUpsStatusAndReasonAgree) {
+  int by_signal = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
     Options options;
     options.stderr_to_file = true;
     Game game(options);
     ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
     game.HangUp();
-    EXPECT_EQ(game.WaitForExit(3s, false), 128 + SIGHUP);
-    // The read that fails and the SIGHUP come in either order.
-    EXPECT_THAT(game.StandardError(),
-                ::testing::AnyOf("chess: the terminal hung up\n", "chess: ended by signal 1\n"));
+    const int status = game.WaitForExit(3s, false);
+    ASSERT_THAT(status, ::testing::AnyOf(4, 128 + SIGHUP));
+    if (status == 4) {
+      EXPECT_EQ(game.StandardError(), "chess: the terminal hung up\n");
+    } else {
+      EXPECT_EQ(game.StandardError(), "chess: ended by signal 1\n");
+      ++by_signal;
+    }
+  }
+  RecordProperty("EndedBySighup", by_signal);
+}
+
+// A standard input that cannot be read (a directory, a terminal opened for
+// writing only) was taken for the end of input (status 2). The game now
+// says what failed, with the status of a terminal or stream that failed.
+TEST(PtyWaysOut, AnUnreadableStandardInputSaysWhatFailed) {
+  struct Case {
+    const char* name;
+    StandardInput input;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a directory", StandardInput::kDirectory, "Is a directory"},
+      {"a terminal opened for writing only", StandardInput::kWriteOnlyTerminal, "Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.stdin_kind = c.input;
+    options.stderr_to_file = true;
+    Game game(options);
+    // The game reads only once a key comes; on a directory at once.
+    if (c.input == StandardInput::kWriteOnlyTerminal) {
+      ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+      game.Type("e");
+    }
+    EXPECT_EQ(game.WaitForExit(), 4);
+    EXPECT_EQ(game.StandardError(), std::string("chess: cannot read standard input: ") + c.reason + "\n");
+    EXPECT_EQ(game.Screen().CurrentColour(), VtScreen::kDefaultColour);
   }
 }
 
