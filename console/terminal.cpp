@@ -374,7 +374,14 @@ TerminalBackend::Input TerminalBackend::ReadKeys() {
 // (entered, or the end of input).
 bool TerminalBackend::TakeTypedKeys(Screen& screen, std::string& line) {
   while (input_begin_ < input_end_) {
-    switch (editor_.Key(input_[input_begin_++], screen)) {
+    const char key = input_[input_begin_++];
+    // Ctrl-C and Ctrl-\ on a terminal that sends no signals end the game as
+    // their signals do.
+    if (const int signal_number = modes_.SignalOfKey(key); signal_number != 0) {
+      RequestTermination(signal_number);
+      return false;
+    }
+    switch (editor_.Key(key, screen)) {
       case LineEditor::Outcome::kSubmitted:
         line = editor_.TakeLine();
         return true;

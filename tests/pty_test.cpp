@@ -68,6 +68,9 @@ struct Options {
   // Ctrl-Z then sees what a terminal reading at once would have shown.
   bool noflsh = false;
   StandardInput stdin_kind = StandardInput::kAsChosen;
+  // The game runs in a session of its own, as `setsid -w chess` starts it:
+  // the terminal is its standard streams but not its controlling terminal.
+  bool no_controlling_terminal = false;
 };
 
 // What a parent blocked in the round that found the game deaf to them.
@@ -120,6 +123,25 @@ sigset_t SignalsAParentBlocks() {
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
+}
+
+// As `setsid -w chess`: the game in a new session, without a controlling
+// terminal; this process waits and ends with the game's status. It ignores
+// the keyboard's signals itself, so that only the game can end by them.
+[[noreturn]] void RunWithoutControllingTerminal() {
+  signal(SIGINT, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+  signal(SIGTSTP, SIG_IGN);
+  const pid_t game = fork();
+  if (game == 0) {
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTSTP}) signal(signal_number, SIG_DFL);
+    if (setsid() < 0) _exit(126);
+    execl(CHESS_BINARY, "chess", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(game, &status, 0) < 0) _exit(125);
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
 class Game {
@@ -193,6 +215,7 @@ class Game {
       for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], report[0], control[1], err_pipe[1]})
         if (fd >= 0) close(fd);
       if (options.job_control) RunJobShell(report[1], control[0], options.ignore_tstp);
+      if (options.no_controlling_terminal) RunWithoutControllingTerminal();
       if (options.shell_loop) {
         execl("/bin/bash", "bash", "-c", "for i in 1 2 3; do \"$0\"; done; echo LOOP-RAN-ON", CHESS_BINARY,
               static_cast<char*>(nullptr));
@@ -1020,6 +1043,50 @@ TEST(PtyWaysOut, AParentsBlockedSignalsAreUnblocked) {
   ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
   game.Type("\x03");
   EXPECT_EQ(game.WaitForExit(), 128 + SIGINT);
+}
+
+// `setsid -w chess`, then Ctrl-C: the game forced the keyboard's signals on,
+// so the kernel sent SIGINT to the terminal's own session and the game, in
+// another, read on as an orphan. Without a controlling terminal the game
+// reads Ctrl-C and Ctrl-\ itself and ends as their signals end it (status and
+// reason); Ctrl-Z, with no job control there, does nothing.
+TEST(PtyWaysOut, WithoutAControllingTerminalTheGameReadsTheSignalKeys) {
+  struct Case {
+    const char* name;
+    std::string keys;  // typed at the first prompt
+    int status;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"Ctrl-C", "e7e5\r\x03", 128 + SIGINT, "chess: ended by signal 2\n"},
+      {"Ctrl-backslash", "e7e5\r\x1c", 128 + SIGQUIT, "chess: ended by signal 3\n"},
+      {"Ctrl-Z", "\x1a" "e7e5\r\x04", 2, "chess: end of input at Black's prompt; game abandoned\n"},
+  };
+  const chess::testing::PtyPair fresh(25, 80);
+  ASSERT_TRUE(fresh.Opened());
+  termios found{};
+  ASSERT_EQ(tcgetattr(fresh.slave, &found), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.no_controlling_terminal = true;
+    options.stderr_to_file = true;
+    Game game(options);
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    EXPECT_EQ(game.Modes().c_lflag & ISIG, 0U) << "the kernel would send the signals elsewhere";
+    const int terminal = game.OpenTerminal();  // its modes can be read once the game has ended
+    ASSERT_GE(terminal, 0);
+    game.Type(c.keys);
+    EXPECT_EQ(game.WaitForExit(), c.status);
+    EXPECT_EQ(game.StandardError(), c.reason);
+    EXPECT_EQ(vt.Text(16, 1, 4), " 2 .") << "White's answer to e7e5";
+    termios left{};
+    EXPECT_EQ(tcgetattr(terminal, &left), 0);
+    close(terminal);
+    EXPECT_EQ(left.c_lflag, found.c_lflag);
+    EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+  }
 }
 
 // ---- Flow control, piped input and the reasons for an end -----------------------
