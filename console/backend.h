@@ -12,7 +12,7 @@ enum ExitStatus : int {
   kExitGameOver = 0,        // a result line ended the game
   kExitEndOfInput = 2,      // no more input at Black's prompt
   kExitTerminalTooSmall = 3,
-  kExitOutputClosed = 4,    // the terminal or standard output went away
+  kExitOutputClosed = 4,    // the terminal or standard output went away, or a standard stream failed
   kExitSignalBase = 128,    // 128 + the signal's number (130 for Ctrl-C)
 };
 

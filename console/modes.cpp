@@ -13,11 +13,16 @@ namespace chess::console {
 
 namespace {
 
-// The game's modes made from those found.
-termios GameModes(const termios& found) {
+// The game's modes made from those found; the keyboard's signals only on
+// the controlling terminal.
+termios GameModes(const termios& found, bool controlling) {
   termios game = found;
   game.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-  game.c_lflag |= ISIG | NOFLSH;
+  game.c_lflag |= NOFLSH;
+  if (controlling)
+    game.c_lflag |= ISIG;
+  else
+    game.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   game.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   game.c_cc[VMIN] = 1;
   game.c_cc[VTIME] = 0;
@@ -60,7 +65,18 @@ bool AwaitForeground(int fd) {
 bool TerminalModes::Open(int fd) {
   if (isatty(fd) != 1) return false;
   fd_ = fd;
+  // Only the controlling terminal tells the session it belongs to.
+  controlling_ = tcgetsid(fd) >= 0;
   return true;
+}
+
+int TerminalModes::SignalOfKey(char key) const {
+  if (controlling_ || !applied_) return 0;
+  const auto byte = static_cast<cc_t>(key);
+  if (byte == _POSIX_VDISABLE) return 0;
+  if (byte == found_.c_cc[VINTR]) return SIGINT;
+  if (byte == found_.c_cc[VQUIT]) return SIGQUIT;
+  return 0;
 }
 
 bool TerminalModes::SetGameModes() {
@@ -71,7 +87,7 @@ bool TerminalModes::SetGameModes() {
     termios found{};
     if (tcgetattr(fd_, &found) != 0) return false;
     found_ = found;
-    game_ = GameModes(found);
+    game_ = GameModes(found, controlling_);
   }
   applied_ = SetModes(fd_, game_);
   SetModesForFault(fd_, applied_ ? &found_ : nullptr);

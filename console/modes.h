@@ -31,14 +31,21 @@ class TtouBlocked {
 };
 
 // The input terminal's modes: the game's (non-canonical, the terminal's echo
-// off, signals from the keyboard on, CR and LF passed as typed, no flow
-// control so that Ctrl-S and Ctrl-Q are plain keys, no flush of type-ahead on
-// a signal key) while the game owns the terminal; the modes found otherwise.
+// off, CR and LF passed as typed, no flow control so that Ctrl-S and Ctrl-Q
+// are plain keys, no flush of type-ahead on a signal key) while the game owns
+// the terminal; the modes found otherwise. Signals from the keyboard are on
+// when the terminal is the game's controlling terminal; on any other (`setsid
+// chess`, some services) the kernel would send them to another process group
+// or to none, so they are off and the game reads those keys itself.
 class TerminalModes {
  public:
   // The game reads terminal `fd`; returns false (and keeps nothing) when fd
   // is not a terminal.
   bool Open(int fd);
+  // The signal a key read from the terminal stands for (SIGINT for the
+  // interrupt key, SIGQUIT for the quit key) when the game reads those keys
+  // itself, or 0.
+  int SignalOfKey(char key) const;
   // In the foreground only: reads the modes found (unless the game's are set
   // already) and sets the game's, retrying a call a signal interrupted.
   // Returns whether the game's modes are set.
@@ -54,6 +61,7 @@ class TerminalModes {
 
  private:
   int fd_ = -1;
+  bool controlling_ = true;  // fd_ is the game's controlling terminal
   bool applied_ = false;
   termios found_{};
   termios game_{};

@@ -44,6 +44,7 @@ sigset_t waited_signals = [] {  // the handled signals a wait must not miss
 }();
 sigset_t mask_found;      // the mask as the game found it
 bool handlers_installed = false;
+bool ending_decided = false;  // FinalTerminationSignal was called: the handled signals stay blocked
 
 // What a fault's handler gives back. A field is written before the fd that
 // makes it count, and the fd cleared before the field changes.
@@ -193,6 +194,7 @@ int TerminationSignal() { return termination_signal.load(std::memory_order_relax
 void InstallSignalHandlers() {
   if (handlers_installed) return;
   pending_events.store(0);
+  ending_decided = false;
   sigemptyset(&waited_signals);
   sigset_t relied;  // unblocked: the handled signals, and the stops of a background game
   sigemptyset(&relied);
@@ -219,8 +221,19 @@ void RestoreSignalHandlers() {
     const Replaced& slot = replaced[static_cast<std::size_t>(signal_number)];
     if (slot.replaced) sigaction(signal_number, &slot.previous, nullptr);
   }
-  pthread_sigmask(SIG_SETMASK, &mask_found, nullptr);
+  sigset_t mask = mask_found;
+  for (int signal_number = 1; ending_decided && signal_number < NSIG; ++signal_number)
+    if (sigismember(&waited_signals, signal_number) == 1) sigaddset(&mask, signal_number);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   handlers_installed = false;
+}
+
+int FinalTerminationSignal() {
+  if (handlers_installed) {
+    pthread_sigmask(SIG_BLOCK, &waited_signals, nullptr);
+    ending_decided = true;
+  }
+  return TerminationSignal();
 }
 
 bool SignalHandlersInstalled() { return handlers_installed; }

@@ -44,8 +44,14 @@ SignalRole RoleOf(int signal_number);
 // its caller looks at the events. The game sets no timer: SIGALRM is a
 // termination signal like the others.
 void InstallSignalHandlers();
-// Puts back every disposition InstallSignalHandlers replaced, and the mask.
+// Puts back every disposition InstallSignalHandlers replaced, and the mask
+// (the handled signals kept blocked after FinalTerminationSignal).
 void RestoreSignalHandlers();
+// How the program ends, decided once: from here on every handled signal
+// stays blocked for the rest of the process, so one that comes later (the
+// SIGHUP that follows a hang-up already seen) changes neither the status
+// nor the reason. Returns the signal whose termination was requested, or 0.
+int FinalTerminationSignal();
 // Whether the handlers are installed: a terminal back end has started.
 bool SignalHandlersInstalled();
 

@@ -121,10 +121,11 @@ bool TerminalBackend::SendLastFrame(const Screen& screen) {
 }
 
 int TerminalBackend::EndProgram(const ProgramExit& exit) noexcept {
-  const int signal_number = TerminationSignal();
+  // A game that dies by a signal says so, whatever else it had noticed
+  // first (a hang-up's failed read, then its SIGHUP).
+  const int signal_number = FinalTerminationSignal();
   try {
-    std::string line = exit.message;
-    if (line.empty() && signal_number != 0) line = "chess: ended by signal " + std::to_string(signal_number);
+    std::string line = signal_number != 0 ? "chess: ended by signal " + std::to_string(signal_number) : exit.message;
     if (!line.empty()) {
       // A closed standard error must not end the program by SIGPIPE, nor a
       // terminal that stops background output end it late.
@@ -315,7 +316,9 @@ TerminalBackend::Input TerminalBackend::ReadSome(int timeout_ms) {
   if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK) return Input::kSignal;
   // The terminal hung up without a SIGHUP (or it was ignored): as a closed terminal.
   if (error == EIO || error == ENXIO) throw ProgramExit{kExitOutputClosed, "chess: the terminal hung up"};
-  return Input::kEnd;
+  // Any other failure (a directory, a terminal opened for writing only) is
+  // not the end of input: it says what failed.
+  throw ProgramExit{kExitOutputClosed, std::string("chess: cannot read standard input: ") + std::strerror(error)};
 }
 
 bool TerminalBackend::ReadLine(Screen& screen, std::string& line) {
@@ -371,7 +374,14 @@ TerminalBackend::Input TerminalBackend::ReadKeys() {
 // (entered, or the end of input).
 bool TerminalBackend::TakeTypedKeys(Screen& screen, std::string& line) {
   while (input_begin_ < input_end_) {
-    switch (editor_.Key(input_[input_begin_++], screen)) {
+    const char key = input_[input_begin_++];
+    // Ctrl-C and Ctrl-\ on a terminal that sends no signals end the game as
+    // their signals do.
+    if (const int signal_number = modes_.SignalOfKey(key); signal_number != 0) {
+      RequestTermination(signal_number);
+      return false;
+    }
+    switch (editor_.Key(key, screen)) {
       case LineEditor::Outcome::kSubmitted:
         line = editor_.TakeLine();
         return true;

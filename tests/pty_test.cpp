@@ -35,6 +35,13 @@ using chess::testing::kPromptShown;
 using chess::testing::PromptRow;
 constexpr int kPromptColumn = 37;  // just after the prompt
 
+// What standard input is, besides the terminal or a pipe.
+enum class StandardInput {
+  kAsChosen,           // the terminal, or the pipe of `stdin_pipe`
+  kDirectory,          // a directory, opened for reading
+  kWriteOnlyTerminal,  // the terminal, opened for writing only
+};
+
 struct Options {
   int rows = 25;
   int columns = 80;
@@ -60,6 +67,10 @@ struct Options {
   // game has given its modes back: a test that reads only after it has typed
   // Ctrl-Z then sees what a terminal reading at once would have shown.
   bool noflsh = false;
+  StandardInput stdin_kind = StandardInput::kAsChosen;
+  // The game runs in a session of its own, as `setsid -w chess` starts it:
+  // the terminal is its standard streams but not its controlling terminal.
+  bool no_controlling_terminal = false;
 };
 
 // What a parent blocked in the round that found the game deaf to them.
@@ -114,6 +125,25 @@ sigset_t SignalsAParentBlocks() {
   }
 }
 
+// As `setsid -w chess`: the game in a new session, without a controlling
+// terminal; this process waits and ends with the game's status. It ignores
+// the keyboard's signals itself, so that only the game can end by them.
+[[noreturn]] void RunWithoutControllingTerminal() {
+  signal(SIGINT, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+  signal(SIGTSTP, SIG_IGN);
+  const pid_t game = fork();
+  if (game == 0) {
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTSTP}) signal(signal_number, SIG_DFL);
+    if (setsid() < 0) _exit(126);
+    execl(CHESS_BINARY, "chess", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(game, &status, 0) < 0) _exit(125);
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
 class Game {
  public:
   explicit Game(const Options& options) {
@@ -160,6 +190,12 @@ class Game {
         dup2(stderr_fd_, STDERR_FILENO);
         close(stderr_fd_);
       }
+      if (options.stdin_kind != StandardInput::kAsChosen) {
+        const int input = options.stdin_kind == StandardInput::kDirectory ? open("/", O_RDONLY | O_DIRECTORY)
+                                                                          : open(ttyname(STDIN_FILENO), O_WRONLY);
+        dup2(input, STDIN_FILENO);
+        close(input);
+      }
       if (options.ignore_hup) signal(SIGHUP, SIG_IGN);
       // A fault's signal leaves no core file in the build's folder.
       const rlimit no_core{0, 0};
@@ -179,6 +215,7 @@ class Game {
       for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], report[0], control[1], err_pipe[1]})
         if (fd >= 0) close(fd);
       if (options.job_control) RunJobShell(report[1], control[0], options.ignore_tstp);
+      if (options.no_controlling_terminal) RunWithoutControllingTerminal();
       if (options.shell_loop) {
         execl("/bin/bash", "bash", "-c", "for i in 1 2 3; do \"$0\"; done; echo LOOP-RAN-ON", CHESS_BINARY,
               static_cast<char*>(nullptr));
@@ -1008,6 +1045,50 @@ TEST(PtyWaysOut, AParentsBlockedSignalsAreUnblocked) {
   EXPECT_EQ(game.WaitForExit(), 128 + SIGINT);
 }
 
+// `setsid -w chess`, then Ctrl-C: the game forced the keyboard's signals on,
+// so the kernel sent SIGINT to the terminal's own session and the game, in
+// another, read on as an orphan. Without a controlling terminal the game
+// reads Ctrl-C and Ctrl-\ itself and ends as their signals end it (status and
+// reason); Ctrl-Z, with no job control there, does nothing.
+TEST(PtyWaysOut, WithoutAControllingTerminalTheGameReadsTheSignalKeys) {
+  struct Case {
+    const char* name;
+    std::string keys;  // typed at the first prompt
+    int status;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"Ctrl-C", "e7e5\r\x03", 128 + SIGINT, "chess: ended by signal 2\n"},
+      {"Ctrl-backslash", "e7e5\r\x1c", 128 + SIGQUIT, "chess: ended by signal 3\n"},
+      {"Ctrl-Z", "\x1a" "e7e5\r\x04", 2, "chess: end of input at Black's prompt; game abandoned\n"},
+  };
+  const chess::testing::PtyPair fresh(25, 80);
+  ASSERT_TRUE(fresh.Opened());
+  termios found{};
+  ASSERT_EQ(tcgetattr(fresh.slave, &found), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.no_controlling_terminal = true;
+    options.stderr_to_file = true;
+    Game game(options);
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    EXPECT_EQ(game.Modes().c_lflag & ISIG, 0U) << "the kernel would send the signals elsewhere";
+    const int terminal = game.OpenTerminal();  // its modes can be read once the game has ended
+    ASSERT_GE(terminal, 0);
+    game.Type(c.keys);
+    EXPECT_EQ(game.WaitForExit(), c.status);
+    EXPECT_EQ(game.StandardError(), c.reason);
+    EXPECT_EQ(vt.Text(16, 1, 4), " 2 .") << "White's answer to e7e5";
+    termios left{};
+    EXPECT_EQ(tcgetattr(terminal, &left), 0);
+    close(terminal);
+    EXPECT_EQ(left.c_lflag, found.c_lflag);
+    EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+  }
+}
+
 // ---- Flow control, piped input and the reasons for an end -----------------------
 
 // Ctrl-S froze the game until Ctrl-Q: the terminal's flow control was left on.
@@ -1076,17 +1157,60 @@ TEST(PtyWaysOut, EveryEndWithoutAResultLineSaysWhy) {
     EXPECT_EQ(game.WaitForExit(3s, false), 4);
     EXPECT_EQ(game.StandardError(), "chess: the terminal hung up\n");
   }
-  {
-    SCOPED_TRACE("a hang-up");
+}
+
+// A hang-up brings both a failed read and the kernel's SIGHUP, in either
+// order; the game died by SIGHUP (129) but sometimes said "the terminal hung
+// up", the reason of status 4. Whichever comes first decides, and the status
+// and the reason always agree, as the manual pairs them.
+TEST(PtyWaysOut, AHangUpsStatusAndReasonAgree) {
+  int by_signal = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
     Options options;
     options.stderr_to_file = true;
     Game game(options);
     ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
     game.HangUp();
-    EXPECT_EQ(game.WaitForExit(3s, false), 128 + SIGHUP);
-    // The read that fails and the SIGHUP come in either order.
-    EXPECT_THAT(game.StandardError(),
-                ::testing::AnyOf("chess: the terminal hung up\n", "chess: ended by signal 1\n"));
+    const int status = game.WaitForExit(3s, false);
+    ASSERT_THAT(status, ::testing::AnyOf(4, 128 + SIGHUP));
+    if (status == 4) {
+      EXPECT_EQ(game.StandardError(), "chess: the terminal hung up\n");
+    } else {
+      EXPECT_EQ(game.StandardError(), "chess: ended by signal 1\n");
+      ++by_signal;
+    }
+  }
+  RecordProperty("EndedBySighup", by_signal);
+}
+
+// A standard input that cannot be read (a directory, a terminal opened for
+// writing only) was taken for the end of input (status 2). The game now
+// says what failed, with the status of a terminal or stream that failed.
+TEST(PtyWaysOut, AnUnreadableStandardInputSaysWhatFailed) {
+  struct Case {
+    const char* name;
+    StandardInput input;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a directory", StandardInput::kDirectory, "Is a directory"},
+      {"a terminal opened for writing only", StandardInput::kWriteOnlyTerminal, "Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.stdin_kind = c.input;
+    options.stderr_to_file = true;
+    Game game(options);
+    // The game reads only once a key comes; on a directory at once.
+    if (c.input == StandardInput::kWriteOnlyTerminal) {
+      ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+      game.Type("e");
+    }
+    EXPECT_EQ(game.WaitForExit(), 4);
+    EXPECT_EQ(game.StandardError(), std::string("chess: cannot read standard input: ") + c.reason + "\n");
+    EXPECT_EQ(game.Screen().CurrentColour(), VtScreen::kDefaultColour);
   }
 }
 

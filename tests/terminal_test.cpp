@@ -337,7 +337,10 @@ TEST(TerminalStart, InputTerminalGetsTheEditorsModesAndIsRestored) {
       termios during{};
       tcgetattr(pty.slave, &during);
       EXPECT_EQ(during.c_lflag & (ICANON | ECHO | IEXTEN), 0U);
-      EXPECT_NE(during.c_lflag & ISIG, 0U);
+      // The keyboard's signals only on the game's controlling terminal; this
+      // one is not the test's, so the game reads Ctrl-C and Ctrl-\ itself.
+      ASSERT_LT(tcgetsid(pty.slave), 0);
+      EXPECT_EQ(during.c_lflag & ISIG, 0U);
       EXPECT_NE(during.c_lflag & NOFLSH, 0U);  // Ctrl-C, Ctrl-Z and Ctrl-\ keep type-ahead
       EXPECT_EQ(during.c_iflag & (ICRNL | IXON), 0U);  // Ctrl-S and Ctrl-Q are plain keys
       terminal.Finish(Screen{});
