@@ -58,15 +58,12 @@ if(CHESS_HARDENING)
     add_compile_options($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
   endif()
 
-  # Every target ends in an executable (the libraries are static), so PIE
-  # code throughout; -fPIC would cost the search calls through the PLT.
-  chess_flags_choose("[ ]-f(no-)?(PIE|pie|PIC|pic)[ ]" "${compile_flags}" given)
-  if(NOT given)
-    add_compile_options(-fPIE)
-  endif()
-  chess_flags_choose("[ ]-(no-)?pie[ ]" "${link_flags}" given)
-  if(NOT given)
-    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>)
+  # PIE, unless the flags given (or CMAKE_POSITION_INDEPENDENT_CODE) choose
+  # for or against position-independent code themselves.
+  chess_flags_choose("[ ]-f(no-)?(PIE|pie|PIC|pic)[ ]" "${compile_flags}" compile_given)
+  chess_flags_choose("[ ]-(no-)?pie[ ]" "${link_flags}" link_given)
+  if(NOT compile_given AND NOT link_given AND NOT DEFINED CMAKE_POSITION_INDEPENDENT_CODE)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   endif()
 
   chess_flags_choose("[ ,]-z,?relro" "${link_flags}" given)
@@ -77,4 +74,18 @@ if(CHESS_HARDENING)
   if(NOT given)
     add_link_options(LINKER:-z,now)
   endif()
+endif()
+
+# Position-independent code, CMake's own way: check_pie_supported lets it
+# link the executables with -pie as well. CMake compiles the static
+# libraries with -fPIC, as if they could go into a shared library; every one
+# of them ends in an executable, whose functions nothing can interpose, so
+# the compiler may inline and call them directly, as it does under -fPIE.
+if(CMAKE_POSITION_INDEPENDENT_CODE)
+  include(CheckPIESupported)
+  check_pie_supported(OUTPUT_VARIABLE pie_output LANGUAGES CXX)
+  if(NOT CMAKE_CXX_LINK_PIE_SUPPORTED)
+    message(WARNING "The linker cannot make position-independent executables:\n${pie_output}")
+  endif()
+  add_compile_options(-fno-semantic-interposition)
 endif()
