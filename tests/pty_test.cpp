@@ -1005,6 +1005,44 @@ TEST(PtyWaysOut, EveryTerminatingSignalGivesTheTerminalBack) {
   }
 }
 
+// A fault's reset could lose its ESC[0m with no test failing: the faults
+// were sent at the prompt only, when the last frame had reset the colours
+// already. Sent while a frame is half written (a cyan one, cut by a terminal
+// nobody reads), the reset still leaves nothing coloured.
+TEST(PtyWaysOut, AFaultWhileAFrameIsHalfWrittenLeavesNothingColoured) {
+  constexpr int kAttempts = 5;  // until the cut falls where the frame has set a colour
+  Options options;
+  options.stderr_to_file = true;  // the reason, "chess: ended by signal 11", is not the screen's
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    Game game(options);
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    for (int i = 0; i < 150; ++i) {  // repaints, until the game's write waits
+      game.Type("\x0c");
+      std::this_thread::sleep_for(2ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    kill(game.Pid(), SIGSEGV);
+    ASSERT_EQ(game.WaitForExit(3s), 128 + SIGSEGV);
+    // What the terminal showed as the fault came: all but the handler's
+    // reset, which begins with the last CAN.
+    const std::string& bytes = game.ScreenBytes();
+    const std::size_t reset = bytes.rfind('\x18');
+    ASSERT_NE(reset, std::string::npos) << "no reset";
+    VtScreen cut;
+    cut.Feed(std::string_view(bytes).substr(0, reset));
+    if (cut.CurrentColour() == VtScreen::kDefaultColour && !cut.CurrentStyled()) continue;
+    EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+    EXPECT_FALSE(vt.CurrentStyled());
+    EXPECT_TRUE(vt.CursorVisible());
+    EXPECT_EQ(vt.CursorRow(), 20);
+    EXPECT_EQ(vt.CursorColumn(), 1);
+    EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
+    return;
+  }
+  ADD_FAILURE() << "no frame was cut in colour in " << kAttempts << " attempts";
+}
+
 // `timeout -s ALRM 2 chess` did not end the game, and an alarm the parent set
 // was cancelled by the write loop's own timer. The game sets no timer, and
 // SIGALRM ends it as the other termination signals do.

@@ -4,10 +4,13 @@
 // screen model of the same game played through the game cycle here. The game
 // is also shrunk below 80x20 and back, stopped with Ctrl-Z and brought back
 // with fg, and the terminal's modes after it ends must equal those before.
+// The first step that does not come within a few seconds ends the test.
 //
 // tmux must be installed (CI installs it); only CHESS_ALLOW_NO_TMUX=1 lets
 // the test skip when it is missing.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -115,16 +118,51 @@ std::string Output(const std::string& command) {
 
 bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+// How long a step may take: the game answers in milliseconds, so a step
+// that takes this long is a fault, and the test ends at the first one.
+constexpr auto kStepWait = 5s;
+
+// Starts a keeper that ends the tmux server of `dir`'s socket and removes
+// `dir` once the test's process is gone, however it ends: a test killed at
+// its ctest TIMEOUT runs no destructor. The keeper is a shell in a session
+// of its own, outside the test's process tree (which ctest kills whole),
+// reading a pipe whose other end only this process holds. Returns that end.
+int StartKeeper(const std::string& dir) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  const std::string script = "read _; env -i PATH=/usr/bin:/bin tmux -S " + Quoted(dir + "/socket") +
+                             " kill-server; rm -rf " + Quoted(dir);
+  const long open_max = sysconf(_SC_OPEN_MAX);
+  const int last_fd = open_max > 0 && open_max < 65536 ? static_cast<int>(open_max) : 65536;
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    if (fork() != 0) _exit(0);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(ends[0], STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    for (int fd = STDERR_FILENO + 1; fd < last_fd; ++fd) close(fd);  // ctest's pipes among them
+    execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return ends[1];
+}
+
 // One tmux server of its own, one 80x25 window running an interactive bash.
 // Nothing of the caller's environment is used: tmux runs with a known locale
 // and /bin/sh as its shell, bash with an empty environment but for its
 // prompt, PATH and a home, history and socket in the test's scratch folder,
-// which is removed at the end.
+// which is removed at the end, as the server is ended, even when the test
+// is killed.
 class Tmux {
  public:
   Tmux() {
     char dir[] = "/tmp/chess-tmux-XXXXXX";
     if (mkdtemp(dir) != nullptr) dir_ = dir;
+    if (!dir_.empty()) keeper_ = StartKeeper(dir_);
     const std::string shell = "env -i PS1='$ ' PATH=/usr/bin:/bin HOME=" + Quoted(dir_) + " HISTFILE=" +
                               Quoted(dir_ + "/history") + " bash --norc --noprofile -i";
     Run("-f /dev/null new-session -d -s game -x 80 -y 25 -c " + Quoted(dir_) + " " + Quoted(shell));
@@ -142,6 +180,7 @@ class Tmux {
            Clock::now() < deadline) {
       std::this_thread::sleep_for(10ms);
     }
+    if (keeper_ >= 0) close(keeper_);  // the keeper ends: nothing is left for it to do
   }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
@@ -187,9 +226,10 @@ class Tmux {
  private:
   std::string dir_;
   int shell_pid_ = 0;
+  int keeper_ = -1;  // the keeper's pipe: closed, by us or by the kernel, it ends the server
 };
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = kStepWait) {
   const auto deadline = Clock::now() + timeout;
   while (!done()) {
     if (Clock::now() > deadline) return false;
@@ -234,29 +274,29 @@ TEST(Tmux, AWholeGameShowsTheModelAtEveryPrompt) {
     SCOPED_TRACE("prompt " + std::to_string(i + 1) + ", then " + model.lines[i]);
     const console::Screen& screen = model.prompts[i];
     std::string differences;
-    EXPECT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, screen)).empty(); })) << differences;
+    ASSERT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, screen)).empty(); })) << differences;
     if (i == 1) {
       // Below 80x20 the notice alone; back at 80x25 the whole screen again.
       tmux.Resize(70, 18);
-      EXPECT_TRUE(WaitFor([&] {
+      ASSERT_TRUE(WaitFor([&] {
         const VtScreen pane = tmux.Pane(18, 70);
         return pane.RowText(1).starts_with("Terminal too small: 80x20 needed") &&
                pane.RowText(10) == std::string(70, ' ');
       })) << tmux.Pane(18, 70).RowText(1);
       tmux.Resize(80, 25);
-      EXPECT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, screen)).empty(); })) << differences;
+      ASSERT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, screen)).empty(); })) << differences;
     }
     if (i == 2) {
       // Stopped with Ctrl-Z, then brought back with fg: drawn again whole.
       tmux.Key("C-z");
-      EXPECT_TRUE(WaitFor([&] { return tmux.Run("capture-pane -t game -p").find("Stopped") != std::string::npos; }));
+      ASSERT_TRUE(WaitFor([&] { return tmux.Run("capture-pane -t game -p").find("Stopped") != std::string::npos; }));
       tmux.Line("fg");
-      EXPECT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, screen)).empty(); })) << differences;
+      ASSERT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, screen)).empty(); })) << differences;
     }
     tmux.Line(model.lines[i]);
   }
   std::string differences;
-  EXPECT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, model.last, 19)).empty(); })) << differences;
+  ASSERT_TRUE(WaitFor([&] { return (differences = PaneDiffers(tmux, model.last, 19)).empty(); })) << differences;
   ASSERT_TRUE(WaitFor([&] { return tmux.Run("capture-pane -t game -p").ends_with("$ \n\n\n\n\n") ||
                                    tmux.Pane().RowText(20).starts_with("$ "); }));
   tmux.Line("echo $? > status; stty -g > after");
