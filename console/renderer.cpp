@@ -11,10 +11,16 @@ namespace {
 constexpr std::array<int, 16> kSgrForeground = {30, 34, 32, 36, 31, 35, 33, 37,
                                                 90, 94, 92, 96, 91, 95, 93, 97};
 constexpr int kSgrStartingColour = 39;  // the terminal's own foreground
+constexpr int kSgrBlackBackground = 40;
+constexpr int kSgrStartingBackground = 49;  // the terminal's own background
 // A terminal colour nobody knows (at the start, after a stop): the next cell
 // that needs a colour sends it.
 constexpr int kUnknownColour = -2;
 constexpr Cell kBlank{' ', kStartingColour};
+// A painted cell that a clear left in the terminal's own background: it must
+// be written before it shows the model, blank or not.
+constexpr int kUnpainted = -3;
+constexpr Cell kUnpaintedBlank{' ', kUnpainted};
 // CAN: ends an escape sequence that a cut frame left half sent; a terminal
 // shows nothing for it.
 constexpr char kCancel = '\x18';
@@ -33,9 +39,15 @@ Cell Rendered(Cell cell) {
 // Whether the terminal, showing `shown`, already shows `wanted`. Blanks look
 // alike whatever their colour.
 bool Shows(const Cell& shown, const Cell& wanted) {
-  if (shown.colour == kUnknownColour) return false;
+  if (shown.colour == kUnknownColour || shown.colour == kUnpainted) return false;
   if (shown.ch == ' ' && wanted.ch == ' ') return true;
   return shown == wanted;
+}
+
+// The foreground a cell's colour is sent as: the starting colour is the
+// terminal's own, but light grey on the black background.
+int SentColour(int colour, bool painted) {
+  return painted && colour == kStartingColour ? kStartingColourOnBlack : colour;
 }
 
 int Digits(int value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
@@ -80,7 +92,7 @@ void AppendResetTo(std::string& out, int row) {
 
 }  // namespace
 
-Renderer::Renderer() : terminal_colour_(kUnknownColour) {}
+Renderer::Renderer() : terminal_colour_(kUnknownColour), terminal_background_(kUnknownColour) {}
 
 void Renderer::SetSize(int rows, int columns) {
   if (rows == rows_ && columns == columns_) return;
@@ -95,6 +107,7 @@ void Renderer::FrameCut(bool partly) {
   full_repaint_ = true;
   cursor_ = {};
   terminal_colour_ = kUnknownColour;
+  terminal_background_ = kUnknownColour;
 }
 
 void Renderer::CancelCutSequence(std::string& out) {
@@ -104,14 +117,19 @@ void Renderer::CancelCutSequence(std::string& out) {
 }
 
 // The terminal may come with attributes an earlier program left (reverse,
-// underline, a background): the repaint starts from the terminal's defaults.
+// underline, a background): the repaint starts from the terminal's defaults,
+// so the clear leaves every cell in the terminal's own background, and the
+// painted rows are then written in full.
 void Renderer::BeginFullRepaint(std::string& out) {
   CancelCutSequence(out);
   out += kDefaultAttributes;
   out += "\x1b[H\x1b[2J";
-  for (auto& row : shown_) row.fill(kBlank);
+  for (int row = 0; row <= kRows; ++row)
+    for (int column = 0; column <= kColumns; ++column)
+      shown_[row][column] = row >= 1 && column >= 1 && Painted(row, column) ? kUnpaintedBlank : kBlank;
   cursor_ = {1, 1};
   terminal_colour_ = kStartingColour;
+  terminal_background_ = kStartingColour;
   full_repaint_ = false;
   notice_shown_ = false;
 }
@@ -154,9 +172,10 @@ void Renderer::Draw(const Screen& screen, std::string& out) {
 // A game killed between frames, or whose closing reset goes into a dead
 // pipe, leaves the terminal's next lines uncoloured.
 void Renderer::EndInDefaultAttributes(std::string& out) {
-  if (terminal_colour_ == kStartingColour) return;
+  if (terminal_colour_ == kStartingColour && terminal_background_ == kStartingColour) return;
   out += kDefaultAttributes;
   terminal_colour_ = kStartingColour;
+  terminal_background_ = kStartingColour;
 }
 
 // One BEL per beep, never merged. A fresh model counts from 0 again.
@@ -172,6 +191,7 @@ void Renderer::ShortReset(std::string& out) {
   const int row = std::min(kGameRows, rows_);
   AppendResetTo(out, row);
   terminal_colour_ = kStartingColour;
+  terminal_background_ = kStartingColour;
   cursor_ = {row, 1};
   ever_drew_ = true;
 }
@@ -185,7 +205,23 @@ void Renderer::RenderRow(const Screen& screen, int row, std::string& out) {
   int last = std::min(kColumns, columns_);
   // Writing the terminal's bottom-right cell can scroll the whole screen.
   if (row == rows_ && last == columns_) --last;
+  if (row <= kPaintedRows)
+    RenderPaintedRow(screen, row, last, out);
+  else
+    RenderPlainRow(screen, row, last, out);
+}
 
+// Every cell that differs is written, blanks included: an erase would fill
+// them with the terminal's own background on a terminal without
+// background-colour erase, and beyond column 80 on a wider one.
+void Renderer::RenderPaintedRow(const Screen& screen, int row, int last, std::string& out) {
+  for (int column = 1; column <= last; ++column) {
+    const Cell wanted = Rendered(screen.At(row, column));
+    if (!Shows(shown_[row][column], wanted)) Emit(row, column, wanted, out);
+  }
+}
+
+void Renderer::RenderPlainRow(const Screen& screen, int row, int last, std::string& out) {
   int last_ink = 0;  // the last column that shows a character
   for (int column = last; column >= 1; --column) {
     if (Rendered(screen.At(row, column)).ch != ' ') {
@@ -198,8 +234,8 @@ void Renderer::RenderRow(const Screen& screen, int row, std::string& out) {
     if (!Shows(shown_[row][column], wanted)) Emit(row, column, wanted, out);
   }
 
-  // Beyond the last character the row must be blank: erase to its end when
-  // that is shorter than writing blanks.
+  // Beyond the last character the row must be blank: erase to its end, in
+  // the terminal's own background, when that is shorter than writing blanks.
   int first_stale = 0;
   int last_stale = 0;
   for (int column = last_ink + 1; column <= last; ++column) {
@@ -210,6 +246,7 @@ void Renderer::RenderRow(const Screen& screen, int row, std::string& out) {
   if (first_stale == 0) return;
   if (last_stale - first_stale + 1 > 3) {
     MoveTo(row, first_stale, out);
+    SetTerminalColours(terminal_colour_, kStartingColour, out);
     out += "\x1b[K";
     std::fill(shown_[row].begin() + first_stale, shown_[row].end(), kBlank);
     return;
@@ -221,7 +258,10 @@ void Renderer::RenderRow(const Screen& screen, int row, std::string& out) {
 
 void Renderer::Emit(int row, int column, Cell cell, std::string& out) {
   MoveTo(row, column, out);
-  if (cell.ch != ' ') SetTerminalColour(cell.colour, out);
+  const bool painted = Painted(row, column);
+  int colour = terminal_colour_;  // a blank shows no foreground
+  if (cell.ch != ' ') colour = SentColour(cell.colour, painted);
+  SetTerminalColours(colour, painted ? kBackgroundColour : kStartingColour, out);
   out += cell.ch;
   shown_[row][column] = cell;
   // After the terminal's last column the cursor waits to wrap: its place is
@@ -232,12 +272,23 @@ void Renderer::Emit(int row, int column, Cell cell, std::string& out) {
     cursor_ = {};
 }
 
-void Renderer::SetTerminalColour(int colour, std::string& out) {
-  if (colour == terminal_colour_) return;
+// One SGR sequence for whatever of the foreground and the background differs
+// from what the terminal has.
+void Renderer::SetTerminalColours(int colour, int background, std::string& out) {
+  const bool foreground_differs = colour != terminal_colour_ && colour != kUnknownColour;
+  const bool background_differs = background != terminal_background_;
+  if (!foreground_differs && !background_differs) return;
   out += "\x1b[";
-  AppendNumber(out, colour == kStartingColour ? kSgrStartingColour : kSgrForeground[colour & 15]);
+  if (background_differs) {
+    AppendNumber(out, background == kBackgroundColour ? kSgrBlackBackground : kSgrStartingBackground);
+    terminal_background_ = background;
+    if (foreground_differs) out += ';';
+  }
+  if (foreground_differs) {
+    AppendNumber(out, colour == kStartingColour ? kSgrStartingColour : kSgrForeground[colour & 15]);
+    terminal_colour_ = colour;
+  }
   out += 'm';
-  terminal_colour_ = colour;
 }
 
 void Renderer::MoveTo(int row, int column, std::string& out) {
@@ -249,7 +300,10 @@ void Renderer::MoveTo(int row, int column, std::string& out) {
     bool rewritable = true;
     for (int c = cursor_.column; c < column && rewritable; ++c) {
       const Cell& shown = shown_[row][c];
-      rewritable = shown.colour != kUnknownColour && (shown.ch == ' ' || shown.colour == terminal_colour_);
+      const bool painted = Painted(row, c);
+      rewritable = shown.colour != kUnknownColour && shown.colour != kUnpainted &&
+                   (painted ? kBackgroundColour : kStartingColour) == terminal_background_ &&
+                   (shown.ch == ' ' || SentColour(shown.colour, painted) == terminal_colour_);
     }
     if (rewritable) {
       for (int c = cursor_.column; c < column; ++c) out += shown_[row][c].ch;

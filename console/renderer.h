@@ -12,6 +12,21 @@ namespace chess::console {
 
 // Rows the game writes; the terminal must have at least these.
 inline constexpr int kGameRows = 20;
+// The rows the game draws on (the board, the panel, the move, check, result
+// and prompt rows), 80 columns wide, are painted on the black background
+// (palette index 0) that the game's colours were made for, so they read on a
+// light terminal theme as on a dark one. Every cell there is written with
+// that background, blanks too: a terminal without background-colour erase
+// would fill an erased cell with its own background. The last game row stays
+// the terminal's own: the cursor is left there at the end, and the shell's
+// lines that follow are not drawn on black.
+inline constexpr int kPaintedRows = kGameRows - 1;
+inline constexpr int kBackgroundColour = 0;
+// Text in the terminal's starting colour, on the black background: light
+// grey, the starting colour of the text console the colours come from.
+inline constexpr int kStartingColourOnBlack = 7;
+// Whether the renderer paints (row, column) on the black background.
+constexpr bool Painted(int row, int column) { return row <= kPaintedRows && column <= kColumns; }
 // Shown alone on the first row while the terminal is smaller than the game.
 inline constexpr std::string_view kTooSmallNotice = "Terminal too small: 80x20 needed";
 
@@ -66,14 +81,17 @@ class Renderer {
   void RenderRow(const Screen& screen, int row, std::string& out);
   void Emit(int row, int column, Cell cell, std::string& out);
   void MoveTo(int row, int column, std::string& out);
-  void SetTerminalColour(int colour, std::string& out);
+  void RenderPaintedRow(const Screen& screen, int row, int last, std::string& out);
+  void RenderPlainRow(const Screen& screen, int row, int last, std::string& out);
+  void SetTerminalColours(int colour, int background, std::string& out);
   void SendBeeps(const Screen& screen, std::string& out);
   void EndInDefaultAttributes(std::string& out);
 
   // What the terminal shows, as far as this renderer knows: [row][column], 1-based.
   std::array<std::array<Cell, kColumns + 1>, kRows + 1> shown_{};
   Position cursor_;
-  int terminal_colour_;  // the SGR foreground last sent, or unknown
+  int terminal_colour_;      // the SGR foreground last sent, or unknown
+  int terminal_background_;  // kBackgroundColour, kStartingColour (the terminal's own) or unknown
   bool full_repaint_ = true;
   bool notice_shown_ = false;
   bool cut_ = false;

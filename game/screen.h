@@ -21,7 +21,7 @@ inline constexpr int kResultRow = 18;
 inline constexpr int kPromptRow = 19;
 
 inline constexpr std::string_view kTitleLine = "CONSOLE CHESS - YOU PLAY BLACK";
-inline constexpr std::string_view kNoticeLine = "Type moves like e7e5; White replies.";
+inline constexpr std::string_view kNoticeLine = "Type moves like e7e5; Ctrl-D quits.";
 static_assert(kLabelColumn + kTitleLine.size() - 1 <= console::kColumns &&
                   kLabelColumn + kNoticeLine.size() - 1 <= console::kColumns,
               "the heading lines fit on their rows");

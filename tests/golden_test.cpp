@@ -10,8 +10,11 @@
 // of the game's progress (half a millisecond per leaf searched, 3.75 s per
 // line typed), not of how often it is read, and the games cross midnight.
 //
-// The recorded games are never recorded anew: every change to the game must
-// leave every screen of every game as it was.
+// Every change to the game must leave every screen of every game as it was.
+// The fixtures are recorded anew only for a change meant to alter the screen
+// of every game, in a commit of its own, from a build whose only change is
+// that one: Golden.DISABLED_RecordTheFixtures writes both files into the
+// current folder, never into the source tree.
 //
 // Beside the games' digests, tests/golden/prompts.txt keeps for every game a
 // short record of each of Black's prompts: of its screen and of the frames
@@ -31,6 +34,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "console/console.h"
@@ -557,6 +561,42 @@ TEST(Golden, EveryScreenOfEveryGameAsRecorded) {
   EXPECT_EQ(games.size(), played);
   EXPECT_EQ(prompts.size(), played);
   EXPECT_EQ(differing, 0);
+}
+
+const char kGamesHeader[] = "# game seed: digest presents mid-search-frames exit-status final-move-number\n";
+const char kPromptsHeader[] =
+    "# game seed: a word for each of Black's prompts, in base-32 digits: the screen's digest (4 digits), a\n"
+    "# check digit of the mid-search frames since the previous prompt, the rows changed since then (5 digits\n"
+    "# of 5 rows, the lowest bit first), and a check digit of each changed row. Recorded beside games.txt\n"
+    "# by Golden.DISABLED_RecordTheFixtures, from the same games.\n";
+
+// Writes games.txt and prompts.txt for every golden game into the current
+// folder, in the order the fixtures keep (by name). Run only by hand, from
+// the build folder: ./tests/golden_test --gtest_also_run_disabled_tests
+// --gtest_filter=Golden.DISABLED_RecordTheFixtures
+TEST(Golden, DISABLED_RecordTheFixtures) {
+  std::map<std::string, std::string> games, prompts;
+  for (const GoldenCase& c : kCases)
+    for (int seed = 1; seed <= c.games; ++seed) {
+      const std::string name = c.name + " " + std::to_string(seed);
+      GameState game;
+      std::vector<Prompt> shown;
+      games[name] = PlayGolden(c, seed, game, &shown);
+      std::string words;
+      for (const PromptRecord& record : RecordsOf(shown)) {
+        if (!words.empty()) words += ' ';
+        words += Word(record);
+      }
+      prompts[name] = words;
+    }
+  for (const auto& [file, header, lines] : {std::tuple{"games.txt", kGamesHeader, &games},
+                                           std::tuple{"prompts.txt", kPromptsHeader, &prompts}}) {
+    std::ofstream out(file, std::ios::binary);
+    out << header;
+    for (const auto& [name, line] : *lines) out << name << ": " << line << "\n";
+    out.close();
+    EXPECT_TRUE(out.good()) << "cannot write " << file;
+  }
 }
 
 // The report on a game whose prompts differ, shown by altering the record of

@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "console/renderer.h"
 #include "tests/support/prompt.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/vt.h"
@@ -871,7 +872,8 @@ TEST(PtyWaysOut, AnInheritedIgnoredCtrlZStaysIgnored) {
 // `printf '\033[7;4;44m'; chess` drew the whole board reversed, underlined,
 // on blue, and a game killed between frames (`chess | tee game.log`, then
 // Ctrl-C) left the shell's next lines cyan. The repaint starts from the
-// default attributes and every frame ends in them.
+// default attributes, the game's rows are drawn on black and the last game
+// row on the terminal's own background, and every frame ends in them.
 TEST(PtyGame, AttributesNeitherLeakInNorOut) {
   Options options;
   options.written_before = "\x1b[7;4;44m";
@@ -880,9 +882,13 @@ TEST(PtyGame, AttributesNeitherLeakInNorOut) {
   ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
   auto expect_plain = [&] {
     for (int row = 1; row <= 20; ++row)
-      for (int column = 1; column <= 80; ++column)
+      for (int column = 1; column <= 80; ++column) {
         ASSERT_FALSE(vt.Styled(row, column)) << "(" << row << "," << column << ")";
+        ASSERT_EQ(vt.Background(row, column), row <= chess::console::kPaintedRows ? 0 : VtScreen::kDefaultColour)
+            << "(" << row << "," << column << ")";
+      }
     EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+    EXPECT_EQ(vt.CurrentBackground(), VtScreen::kDefaultColour);
     EXPECT_FALSE(vt.CurrentStyled());
   };
   expect_plain();
@@ -894,6 +900,7 @@ TEST(PtyGame, AttributesNeitherLeakInNorOut) {
   kill(game.Pid(), SIGKILL);
   EXPECT_EQ(game.WaitForExit(), 128 + SIGKILL);
   EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
+  EXPECT_EQ(vt.CurrentBackground(), VtScreen::kDefaultColour);
   EXPECT_FALSE(vt.CurrentStyled());
   EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
 }

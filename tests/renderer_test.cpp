@@ -20,9 +20,14 @@ using chess::testing::DrawEveryColour;
 using chess::testing::DrawSampleBoard;
 using chess::testing::VtScreen;
 
-// A renderer and an emulator of the same size, fed every frame.
+// A renderer and an emulator of the same size, fed every frame; the emulator
+// with background-colour erase (as xterm and tmux) or without it.
 struct Terminal {
-  explicit Terminal(int rows = kRows, int columns = kColumns) : vt(rows, columns) { renderer.SetSize(rows, columns); }
+  explicit Terminal(int rows = kRows, int columns = kColumns, bool background_colour_erase = true)
+      : vt(rows, columns) {
+    renderer.SetSize(rows, columns);
+    vt.SetBackgroundColourErase(background_colour_erase);
+  }
   std::size_t Show(const Screen& screen) {
     std::string out;
     renderer.Frame(screen, out);
@@ -81,41 +86,71 @@ TEST(Renderer, ControlBytesInTheModelAreNeverSentRaw) {
   EXPECT_EQ(terminal.vt.Bells(), 0U);
 }
 
-// Random edits, cleared screens and colour changes: after every frame the
-// terminal shows the model.
-TEST(Renderer, TerminalFollowsTheModelThroughRandomEdits) {
-  Terminal terminal;
-  Screen screen;
-  std::mt19937 random(20240601);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-  for (int round = 0; round < 400; ++round) {
-    if (pick(0, 30) == 0) screen.Clear();
-    const int edits = pick(0, 12);
-    for (int e = 0; e < edits; ++e) {
-      screen.Locate(pick(1, kRows), pick(1, kColumns));
-      screen.SetColour(pick(0, 15));
-      std::string text;
-      const int length = pick(1, 30);
-      for (int i = 0; i < length; ++i) text += pick(0, 3) == 0 ? ' ' : static_cast<char>(pick(0x21, 0x7e));
-      if (pick(0, 1) == 0)
-        screen.Print(text);
-      else
-        screen.PrintLine(text);
-      if (pick(0, 20) == 0) screen.Beep();
+// A terminal's size, and whether it has background-colour erase.
+struct TerminalKind {
+  int rows;
+  int columns;
+  bool background_colour_erase;
+};
+
+std::string Name(const TerminalKind& kind) {
+  return std::to_string(kind.columns) + "x" + std::to_string(kind.rows) +
+         (kind.background_colour_erase ? "" : " without background-colour erase");
+}
+
+// The cells beyond the model's 25 rows and 80 columns keep the terminal's
+// own background and stay blank.
+void ExpectNothingBeyondTheModel(const VtScreen& vt) {
+  for (int row = 1; row <= vt.Rows(); ++row)
+    for (int column = 1; column <= vt.Columns(); ++column) {
+      if (row <= kRows && column <= kColumns) continue;
+      ASSERT_EQ(vt.Background(row, column), VtScreen::kDefaultColour) << row << "," << column;
+      ASSERT_EQ(vt.Char(row, column), ' ') << row << "," << column;
     }
-    terminal.Show(screen);
-    ASSERT_EQ(Differences(terminal.vt, screen), "") << "round " << round;
-    // Every frame ends in the default attributes: a game killed between
-    // frames leaves nothing coloured.
-    ASSERT_EQ(terminal.vt.CurrentColour(), VtScreen::kDefaultColour) << "round " << round;
-    ASSERT_EQ(terminal.vt.CursorRow(), screen.CursorRow());
-    ASSERT_EQ(terminal.vt.CursorColumn(), screen.CursorColumn());
+}
+
+// Random edits, cleared screens and colour changes: after every frame the
+// terminal shows the model, the game's rows on black, on terminals with and
+// without background-colour erase, and on one wider and taller than the game.
+TEST(Renderer, TerminalFollowsTheModelThroughRandomEdits) {
+  for (const TerminalKind kind : {TerminalKind{kRows, kColumns, true}, TerminalKind{kRows, kColumns, false},
+                                   TerminalKind{30, 100, false}, TerminalKind{30, 100, true}}) {
+    SCOPED_TRACE(Name(kind));
+    Terminal terminal(kind.rows, kind.columns, kind.background_colour_erase);
+    Screen screen;
+    std::mt19937 random(20240601);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int round = 0; round < 400; ++round) {
+      if (pick(0, 30) == 0) screen.Clear();
+      const int edits = pick(0, 12);
+      for (int e = 0; e < edits; ++e) {
+        screen.Locate(pick(1, kRows), pick(1, kColumns));
+        screen.SetColour(pick(0, 15));
+        std::string text;
+        const int length = pick(1, 30);
+        for (int i = 0; i < length; ++i) text += pick(0, 3) == 0 ? ' ' : static_cast<char>(pick(0x21, 0x7e));
+        if (pick(0, 1) == 0)
+          screen.Print(text);
+        else
+          screen.PrintLine(text);
+        if (pick(0, 20) == 0) screen.Beep();
+      }
+      terminal.Show(screen);
+      ASSERT_EQ(Differences(terminal.vt, screen), "") << "round " << round;
+      // Every frame ends in the default attributes: a game killed between
+      // frames leaves nothing coloured.
+      ASSERT_EQ(terminal.vt.CurrentColour(), VtScreen::kDefaultColour) << "round " << round;
+      ASSERT_EQ(terminal.vt.CurrentBackground(), VtScreen::kDefaultColour) << "round " << round;
+      ASSERT_EQ(terminal.vt.CursorRow(), screen.CursorRow());
+      ASSERT_EQ(terminal.vt.CursorColumn(), screen.CursorColumn());
+      ExpectNothingBeyondTheModel(terminal.vt);
+    }
+    EXPECT_EQ(terminal.vt.Bells(), screen.Beeps());
+    EXPECT_EQ(terminal.vt.FullClears(), 1);
+    EXPECT_EQ(terminal.vt.Scrolls(), 0);
+    EXPECT_EQ(terminal.vt.BottomRightWrites(), 0);
+    EXPECT_THAT(terminal.vt.Unknown(), ::testing::IsEmpty());
   }
-  EXPECT_EQ(terminal.vt.Bells(), screen.Beeps());
-  EXPECT_EQ(terminal.vt.FullClears(), 1);
-  EXPECT_EQ(terminal.vt.Scrolls(), 0);
-  EXPECT_EQ(terminal.vt.BottomRightWrites(), 0);
-  EXPECT_THAT(terminal.vt.Unknown(), ::testing::IsEmpty());
 }
 
 TEST(Renderer, SmallChangesSendFewBytes) {
@@ -147,8 +182,9 @@ TEST(Renderer, SmallChangesSendFewBytes) {
               screen.Locate(19, 37);
             }),
             0U);
-  // One piece moved: two cells, the colour back to the default (every frame
-  // ends in it) and the cursor back.
+  // One piece moved: two cells (the blank on the black background, the piece
+  // in its colour), the colours back to the default (every frame ends in
+  // them) and the cursor back.
   EXPECT_LE(sent_by([&] {
               screen.Locate(3, 7);
               screen.Print(" ");
@@ -158,9 +194,9 @@ TEST(Renderer, SmallChangesSendFewBytes) {
               screen.SetColour(3);
               screen.Locate(19, 37);
             }),
-            34U);
-  // A statistics figure ticking up: a digit in its colour, the default
-  // colour again, and the cursor back to the prompt.
+            36U);
+  // A statistics figure ticking up: a digit in its colour on black, the
+  // default colours again, and the cursor back to the prompt.
   screen.Locate(5, 25);
   screen.Print("POSITIONS : 12345");
   screen.Locate(19, 37);
@@ -170,7 +206,7 @@ TEST(Renderer, SmallChangesSendFewBytes) {
               screen.Print("12346");
               screen.Locate(19, 37);
             }),
-            26U);
+            28U);
   EXPECT_EQ(Differences(terminal.vt, screen), "");
 }
 
@@ -193,12 +229,14 @@ struct TerminalSize {
 };
 
 // Only the rows the terminal has are drawn, and its bottom-right cell is
-// never written (it could scroll the screen).
+// never written (it could scroll the screen); the black background ends at
+// the game's rows and 80 columns, with or without background-colour erase.
 TEST(Renderer, DrawsOnlyWhatTheTerminalHas) {
-  for (const TerminalSize c :
-       {TerminalSize{24, 80}, TerminalSize{25, 80}, TerminalSize{20, 80}, TerminalSize{30, 100}}) {
-    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
-    Terminal terminal(c.rows, c.columns);
+  for (const TerminalKind c : {TerminalKind{24, 80, true}, TerminalKind{25, 80, true}, TerminalKind{20, 80, true},
+                               TerminalKind{30, 100, true}, TerminalKind{20, 80, false},
+                               TerminalKind{30, 100, false}}) {
+    SCOPED_TRACE(Name(c));
+    Terminal terminal(c.rows, c.columns, c.background_colour_erase);
     Screen screen;
     DrawEveryColour(screen);
     screen.Locate(3, 3);
@@ -207,9 +245,7 @@ TEST(Renderer, DrawsOnlyWhatTheTerminalHas) {
     EXPECT_EQ(terminal.vt.BottomRightWrites(), 0);
     EXPECT_EQ(terminal.vt.Scrolls(), 0);
     EXPECT_THAT(terminal.vt.Unknown(), ::testing::IsEmpty());
-    if (c.rows > kRows) {
-      EXPECT_EQ(terminal.vt.RowText(kRows + 1), std::string(c.columns, ' '));
-    }
+    ExpectNothingBeyondTheModel(terminal.vt);
   }
 }
 

@@ -198,10 +198,11 @@ class Tmux {
   void Resize(int columns, int rows) const {
     Run("resize-window -t game -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
-  // The pane as a terminal shows it: every cell and its colour.
+  // The pane as a terminal shows it: every cell and its colours (trailing
+  // blanks kept, since they show a background).
   VtScreen Pane(int rows = 25, int columns = 80) const {
     VtScreen vt(rows, columns);
-    std::istringstream lines(Run("capture-pane -t game -p -e"));
+    std::istringstream lines(Run("capture-pane -t game -p -e -N"));
     std::string line;
     for (int row = 1; row <= rows && std::getline(lines, line); ++row) {
       vt.Feed("\x1b[" + std::to_string(row) + ";1H");

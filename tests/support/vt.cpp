@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "console/renderer.h"
 #include "tests/support/prompt.h"
 
 namespace chess::testing {
@@ -85,7 +86,7 @@ void VtScreen::Text(char ch) {
     column_ = 1;
     LineFeed();
   }
-  At(row_, column_) = Cell{ch, colour_, attributes_};
+  At(row_, column_) = Cell{ch, colour_, attributes_, background_};
   if (row_ == rows_ && column_ == columns_) ++bottom_right_writes_;
   if (column_ == columns_)
     pending_wrap_ = true;
@@ -140,9 +141,9 @@ bool VtScreen::SetAttribute(int code) {
     attributes_ &= ~(1U << (code - 20));
     if (code == 22) attributes_ &= ~(1U << 1);
   } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
-    attributes_ |= kBackgroundBit;
+    background_ = PaletteIndex(code - 10);
   } else if (code == 49) {
-    attributes_ &= ~kBackgroundBit;
+    background_ = kDefaultColour;
   } else {
     return false;
   }
@@ -212,6 +213,7 @@ void VtScreen::Csi(char final_byte) {
         const int code = param(i, 0);
         if (code == 0) {
           colour_ = kDefaultColour;
+          background_ = kDefaultColour;
           attributes_ = 0;
           ++resets_;
         } else if (code == 39) {
@@ -237,12 +239,18 @@ std::string Differences(const VtScreen& vt, const console::Screen& screen) {
       if (row == vt.Rows() && column == vt.Columns()) continue;
       const console::Cell& cell = screen.At(row, column);
       const char want = cell.ch >= 0x20 && cell.ch <= 0x7e ? cell.ch : '?';
-      const bool same = vt.Char(row, column) == want && (want == ' ' || vt.Colour(row, column) == cell.colour);
+      const bool painted = console::Painted(row, column);
+      const int colour = painted && cell.colour == console::kStartingColour ? console::kStartingColourOnBlack
+                                                                              : int{cell.colour};
+      const int background = painted ? console::kBackgroundColour : VtScreen::kDefaultColour;
+      const bool same = vt.Char(row, column) == want && (want == ' ' || vt.Colour(row, column) == colour) &&
+                        vt.Background(row, column) == background;
       if (same) continue;
       if (++count <= 8) {
         std::ostringstream line;
         line << "(" << row << "," << column << ") shows '" << vt.Char(row, column) << "' colour "
-             << vt.Colour(row, column) << ", model '" << want << "' colour " << int{cell.colour} << "\n";
+             << vt.Colour(row, column) << " on " << vt.Background(row, column) << ", model '" << want
+             << "' colour " << colour << " on " << background << "\n";
         report += line.str();
       }
     }

@@ -1,7 +1,8 @@
 // A small terminal emulator for tests: interprets the bytes a program sends
 // to a terminal (cursor position, erase, SGR foreground colours and the
-// attributes a program may leave behind (bold to strike-through, a
-// background, which erasing fills with, as terminals do), CR, LF, BS,
+// attributes a program may leave behind (bold to strike-through), SGR
+// background colours (which erasing fills with, as most terminals do, or not,
+// as a terminal without background-colour erase), CR, LF, BS,
 // BEL, CAN and SUB, printable characters with the pending wrap at the last
 // column) into a grid of cells, so a test can compare what a user would see.
 #pragma once
@@ -32,8 +33,10 @@ class VtScreen {
   char Char(int row, int column) const { return At(row, column).ch; }
   // Palette index 0..15 of the cell's foreground, or kDefaultColour.
   int Colour(int row, int column) const { return At(row, column).colour; }
-  // Whether the cell shows any attribute besides its foreground (reverse,
-  // underline, a background...).
+  // Palette index 0..15 of the cell's background, or kDefaultColour.
+  int Background(int row, int column) const { return At(row, column).background; }
+  // Whether the cell shows any attribute besides its colours (reverse,
+  // underline, bold...).
   bool Styled(int row, int column) const { return At(row, column).attributes != 0; }
   std::string Text(int row, int column, int length) const;
   std::string RowText(int row) const { return Text(row, 1, columns_); }
@@ -41,7 +44,8 @@ class VtScreen {
   int CursorRow() const { return row_; }
   int CursorColumn() const { return column_; }
   int CurrentColour() const { return colour_; }
-  // Whether text written now would show an attribute besides its foreground.
+  int CurrentBackground() const { return background_; }
+  // Whether text written now would show an attribute besides its colours.
   bool CurrentStyled() const { return attributes_ != 0; }
   bool CursorVisible() const { return cursor_visible_; }
 
@@ -57,12 +61,16 @@ class VtScreen {
   // Sets the current foreground, as a terminal left in some colour by an
   // earlier program would be.
   void SetCurrentColour(int colour) { colour_ = colour; }
+  // Whether an erase fills the cells with the current background (on, as
+  // xterm and tmux do) or with the terminal's own.
+  void SetBackgroundColourErase(bool on) { background_colour_erase_ = on; }
 
  private:
   struct Cell {
     char ch = ' ';
     int colour = kDefaultColour;
     unsigned attributes = 0;  // bits of SetAttribute
+    int background = kDefaultColour;
   };
   enum class State { kText, kEscape, kCsi };
 
@@ -73,7 +81,7 @@ class VtScreen {
   void Csi(char final_byte);
   void LineFeed();
   bool SetAttribute(int code);
-  Cell Erased() const { return Cell{' ', kDefaultColour, attributes_ & kBackgroundBit}; }
+  Cell Erased() const { return Cell{' ', kDefaultColour, 0, background_colour_erase_ ? background_ : kDefaultColour}; }
   void EraseCells(int row, int from, int to);
   std::vector<int> Parameters() const;
 
@@ -84,8 +92,9 @@ class VtScreen {
   int column_ = 1;
   bool pending_wrap_ = false;
   int colour_ = kDefaultColour;
-  static constexpr unsigned kBackgroundBit = 1U << 10;
-  unsigned attributes_ = 0;  // bit N for SGR N (1 to 9), kBackgroundBit for a background
+  unsigned attributes_ = 0;  // bit N for SGR N (1 to 9)
+  int background_ = kDefaultColour;
+  bool background_colour_erase_ = true;
   bool cursor_visible_ = true;
   State state_ = State::kText;
   std::string sequence_;  // parameter bytes of the escape sequence being read
@@ -102,7 +111,9 @@ class VtScreen {
 // The cells where `vt` does not show what `screen` holds (at most eight of
 // them, then a count), or "" when it shows the model: every cell the
 // terminal has but its bottom-right one holds the model's character (control
-// bytes as '?'), and a non-blank one the model's colour.
+// bytes as '?'), a non-blank one the model's colour (the starting colour
+// shown as light grey on black), and its background is black (palette 0)
+// within the game's painted rows and 80 columns, the terminal's own elsewhere.
 std::string Differences(const VtScreen& vt, const console::Screen& screen);
 
 // Sample screens for rendering tests. A board like the game's: coordinates
