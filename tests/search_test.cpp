@@ -141,7 +141,7 @@ TEST_P(Selection, HighestPairFirstInTableOrder) {
   for (const auto& row : GetParam().rows) {
     TriedMove move;
     move.code = static_cast<MoveCode>(row[0]);
-    candidates.Append({move, static_cast<i16>(row[1]), static_cast<i16>(row[2])});
+    candidates.Append({move, {static_cast<i16>(row[1]), static_cast<i16>(row[2])}});
   }
   const int row = SelectWhiteMove(candidates);
   ASSERT_GE(row, 1);
