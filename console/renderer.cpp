@@ -26,6 +26,14 @@ constexpr Cell kUnpaintedBlank{' ', kUnpainted};
 constexpr char kCancel = '\x18';
 // SGR 0: every attribute back to the terminal's own.
 constexpr std::string_view kDefaultAttributes = "\x1b[0m";
+// The modes an earlier program may have left (a `cat` of a binary file, a
+// program killed before it tidied up), undone by every full repaint with
+// sequences the Linux console knows as well as xterm: the ASCII set in G0
+// and G1, G0 shifted in (else lower-case letters show as line glyphs),
+// insert mode off (else every write shifts the rest of its row), origin mode
+// off and the whole screen as the scroll region (else every row lands
+// elsewhere), autowrap on, and the cursor shown. The ways out leave them so.
+constexpr std::string_view kModeResets = "\x1b(B\x1b)B\x0f\x1b[4l\x1b[?6l\x1b[r\x1b[?7h\x1b[?25h";
 
 bool IsPrintable(char ch) { return ch >= 0x20 && ch <= 0x7e; }
 
@@ -117,12 +125,13 @@ void Renderer::CancelCutSequence(std::string& out) {
 }
 
 // The terminal may come with attributes an earlier program left (reverse,
-// underline, a background): the repaint starts from the terminal's defaults,
-// so the clear leaves every cell in the terminal's own background, and the
-// painted rows are then written in full.
+// underline, a background) and modes: the repaint starts from the terminal's
+// defaults, so the clear leaves every cell in the terminal's own background,
+// and the painted rows are then written in full.
 void Renderer::BeginFullRepaint(std::string& out) {
   CancelCutSequence(out);
   out += kDefaultAttributes;
+  out += kModeResets;
   out += "\x1b[H\x1b[2J";
   for (int row = 0; row <= kRows; ++row)
     for (int column = 0; column <= kColumns; ++column)

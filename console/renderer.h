@@ -43,8 +43,10 @@ class Renderer {
 
   // Appends to `out` what makes the terminal show `screen`: only what changed
   // since the last frame, then one BEL per new beep. A full repaint starts
-  // from the terminal's default attributes and every frame ends in them. While the terminal is too
-  // small, the notice alone (once), and the beeps.
+  // from the terminal's default attributes and modes (character sets,
+  // insert, origin, scroll region, autowrap, the cursor shown), and every
+  // frame ends in the default attributes. While the terminal is too small,
+  // the notice alone (once), and the beeps.
   void Frame(const Screen& screen, std::string& out);
   // The same, but the screen is drawn as far as the terminal has room for it
   // even when it is too small: the last frame of a game.

@@ -905,6 +905,38 @@ TEST(PtyGame, AttributesNeitherLeakInNorOut) {
   EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
 }
 
+// A terminal left by an earlier program in the line-drawing set (G0, and G1
+// shifted out), insert mode, origin mode in a scroll region, autowrap off
+// and with its cursor hidden showed the notice, the prompt and the typed
+// move as line glyphs, every row moved and shifted, and no cursor. The first
+// repaint undoes them all, and the game goes on as on a fresh terminal.
+TEST(PtyGame, ModesAnEarlierProgramLeftAreUndone) {
+  Options options;
+  options.written_before = "\x1b(0\x1b)0\x0e\x1b[4h\x1b[5;15r\x1b[?6h\x1b[?7l\x1b[?25l";
+  Game game(options);
+  const VtScreen& vt = game.Screen();
+  ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }, 3s)) << vt.RowText(19);
+  ExpectFirstScreen(vt);
+  game.Type("e7e5");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7e5"); }, 3s)) << vt.RowText(19);
+  game.Type("\r");
+  ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }, 3s));
+  EXPECT_EQ(vt.Char(3, 7), ' ');  // the pawn left e7
+  EXPECT_FALSE(vt.LineDrawingIn(0));
+  EXPECT_FALSE(vt.LineDrawingIn(1));
+  EXPECT_FALSE(vt.ShiftedOut());
+  EXPECT_FALSE(vt.InsertMode());
+  EXPECT_FALSE(vt.OriginMode());
+  EXPECT_EQ(vt.ScrollTop(), 1);
+  EXPECT_EQ(vt.ScrollBottom(), 25);
+  EXPECT_TRUE(vt.Autowrap());
+  EXPECT_TRUE(vt.CursorVisible());
+  game.Type("\x04");
+  EXPECT_EQ(game.WaitForExit(), 2);
+  EXPECT_TRUE(vt.CursorVisible());  // as the repaint left it
+  EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
+}
+
 // ESC (or Alt-[) then a pause waited for ever and ate the next key: row 19
 // showed "7e5". A sequence left unfinished ends after a pause longer than
 // the escape timeout, and what follows is typed.

@@ -70,8 +70,63 @@ TEST(Renderer, FirstFrameDrawsTheModel) {
     // The repaint starts from the default attributes, before the clear that
     // would fill the screen with a background left set; the normal screen,
     // never the alternate one, is used.
-    EXPECT_TRUE(bytes.starts_with("\x1b[0m\x1b[H\x1b[2J"));
+    EXPECT_TRUE(bytes.starts_with("\x1b[0m"));
+    EXPECT_NE(bytes.find("\x1b[H\x1b[2J"), std::string::npos);
     EXPECT_EQ(bytes.find("\x1b[?1049h"), std::string::npos);
+  }
+}
+
+// An earlier program's modes garbled the screen: lower-case letters as line
+// glyphs, every row moved by origin mode, every update shifting its row in
+// insert mode, a cursor hidden for good. Every full repaint (the first, and
+// after a resize, Ctrl-L or a stop) undoes them, and what follows shows the
+// model too.
+TEST(Renderer, AFullRepaintUndoesTheModesAnEarlierProgramLeft) {
+  struct Case {
+    const char* name;
+    std::string left;  // what the earlier program sent
+  };
+  const Case cases[] = {
+      {"line drawing in G0", "\x1b(0"},
+      {"line drawing in G1, shifted out", "\x1b)0\x0e"},
+      {"insert mode", "\x1b[4h"},
+      {"origin mode in a scroll region", "\x1b[5;15r\x1b[?6h"},
+      {"a scroll region", "\x1b[3;10r"},
+      {"autowrap off", "\x1b[?7l"},
+      {"the cursor hidden", "\x1b[?25l"},
+  };
+  for (const Case& c : cases) {
+    for (const bool repaint : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (repaint ? ", left again before a repaint" : ", before the first frame"));
+      Terminal terminal;
+      Screen screen;
+      DrawSampleBoard(screen);
+      if (repaint) {
+        terminal.Show(screen);
+        terminal.renderer.Invalidate();
+      }
+      terminal.vt.Feed(c.left);
+      terminal.Show(screen);
+      // An update in the middle of a row, with text after it, and the prompt's line.
+      screen.Locate(2, 5);
+      screen.SetColour(2);
+      screen.Print("Q");
+      screen.Locate(19, 37);
+      screen.Print("e7e5");
+      terminal.Show(screen);
+      const VtScreen& vt = terminal.vt;
+      EXPECT_EQ(Differences(vt, screen), "");
+      EXPECT_FALSE(vt.LineDrawingIn(0));
+      EXPECT_FALSE(vt.LineDrawingIn(1));
+      EXPECT_FALSE(vt.ShiftedOut());
+      EXPECT_FALSE(vt.InsertMode());
+      EXPECT_FALSE(vt.OriginMode());
+      EXPECT_EQ(vt.ScrollTop(), 1);
+      EXPECT_EQ(vt.ScrollBottom(), kRows);
+      EXPECT_TRUE(vt.Autowrap());
+      EXPECT_TRUE(vt.CursorVisible());
+      EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
+    }
   }
 }
 

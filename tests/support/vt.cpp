@@ -21,7 +21,7 @@ int PaletteIndex(int sgr) {
 }  // namespace
 
 VtScreen::VtScreen(int rows, int columns)
-    : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+    : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)), scroll_bottom_(rows) {}
 
 std::string VtScreen::Text(int row, int column, int length) const {
   std::string text;
@@ -40,6 +40,8 @@ void VtScreen::Resize(int rows, int columns) {
   row_ = std::min(row_, rows_);
   column_ = std::min(column_, columns_);
   pending_wrap_ = false;
+  scroll_top_ = 1;
+  scroll_bottom_ = rows_;
 }
 
 void VtScreen::Feed(std::string_view bytes) {
@@ -60,13 +62,12 @@ void VtScreen::Feed(std::string_view bytes) {
         }
         break;
       case State::kEscape:
-        if (ch == '[') {
-          state_ = State::kCsi;
-          sequence_.clear();
-        } else {
-          unknown_.push_back(std::string("ESC ") + ch);
-          state_ = State::kText;
-        }
+        Escape(ch);
+        break;
+      case State::kCharset:  // ESC ( or ESC ) and the set: '0' line drawing, 'B' ASCII
+        line_drawing_[charset_slot_] = ch == '0';
+        if (ch != '0' && ch != 'B') unknown_.push_back(std::string("charset ") + ch);
+        state_ = State::kText;
         break;
       case State::kCsi:
         if (ch >= 0x40 && ch <= 0x7e) {
@@ -80,18 +81,36 @@ void VtScreen::Feed(std::string_view bytes) {
   }
 }
 
+void VtScreen::Escape(char ch) {
+  state_ = State::kText;
+  if (ch == '[') {
+    state_ = State::kCsi;
+    sequence_.clear();
+  } else if (ch == '(' || ch == ')') {
+    state_ = State::kCharset;
+    charset_slot_ = ch == '(' ? 0 : 1;
+  } else {
+    unknown_.push_back(std::string("ESC ") + ch);
+  }
+}
+
 void VtScreen::Text(char ch) {
   if (pending_wrap_) {
     pending_wrap_ = false;
     column_ = 1;
     LineFeed();
   }
+  // The line-drawing set shows '_' to '~' as glyphs, lower-case letters among them.
+  if (LineDrawing() && ch >= 0x5f && ch <= 0x7e) ch = static_cast<char>(ch | 0x80);
+  if (insert_mode_) {  // the rest of the row moves right, its last cell lost
+    for (int c = columns_; c > column_; --c) At(row_, c) = At(row_, c - 1);
+  }
   At(row_, column_) = Cell{ch, colour_, attributes_, background_};
   if (row_ == rows_ && column_ == columns_) ++bottom_right_writes_;
-  if (column_ == columns_)
-    pending_wrap_ = true;
-  else
+  if (column_ < columns_)
     ++column_;
+  else if (autowrap_)
+    pending_wrap_ = true;
 }
 
 void VtScreen::Control(char ch) {
@@ -111,20 +130,78 @@ void VtScreen::Control(char ch) {
       if (column_ > 1) --column_;
       pending_wrap_ = false;
       break;
+    case '\x0e':  // SO
+      shifted_out_ = true;
+      break;
+    case '\x0f':  // SI
+      shifted_out_ = false;
+      break;
     default:
       unknown_.push_back("control " + std::to_string(static_cast<unsigned char>(ch)));
       break;
   }
 }
 
+// At the scroll region's last row the region scrolls up; below it the
+// cursor moves down to the screen's last row and no further.
 void VtScreen::LineFeed() {
-  if (row_ < rows_) {
-    ++row_;
+  if (row_ != scroll_bottom_) {
+    if (row_ < rows_) ++row_;
     return;
   }
-  std::copy(cells_.begin() + columns_, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - columns_, cells_.end(), Erased());
+  const auto row_start = [&](int row) { return cells_.begin() + (row - 1) * columns_; };
+  std::copy(row_start(scroll_top_ + 1), row_start(scroll_bottom_ + 1), row_start(scroll_top_));
+  std::fill(row_start(scroll_bottom_), row_start(scroll_bottom_ + 1), Erased());
   ++scrolls_;
+}
+
+// The cursor to the first column of the first row, which in origin mode is
+// the scroll region's.
+void VtScreen::Home() {
+  row_ = origin_mode_ ? scroll_top_ : 1;
+  column_ = 1;
+  pending_wrap_ = false;
+}
+
+// CUP: in origin mode rows count from the scroll region's top, and stay in it.
+void VtScreen::CursorTo(int row, int column) {
+  if (origin_mode_)
+    row_ = std::clamp(scroll_top_ - 1 + row, scroll_top_, scroll_bottom_);
+  else
+    row_ = std::clamp(row, 1, rows_);
+  column_ = std::clamp(column, 1, columns_);
+  pending_wrap_ = false;
+}
+
+// DECSTBM: the rows from the first parameter to the second scroll (the whole
+// screen without parameters); the cursor goes home.
+void VtScreen::SetScrollRegion() {
+  const std::vector<int> p = Parameters();
+  const int top = p.size() > 0 && p[0] > 0 ? p[0] : 1;
+  const int bottom = p.size() > 1 && p[1] > 0 ? std::min(p[1], rows_) : rows_;
+  if (top >= bottom) return;
+  scroll_top_ = top;
+  scroll_bottom_ = bottom;
+  Home();
+}
+
+// SM and RM, and DEC's private modes after '?': the ones a program may leave.
+void VtScreen::SetModes(bool on) {
+  const bool dec = !sequence_.empty() && sequence_[0] == '?';
+  for (int mode : Parameters()) {
+    if (dec && mode == 25) {
+      cursor_visible_ = on;
+    } else if (dec && mode == 7) {
+      autowrap_ = on;
+    } else if (dec && mode == 6) {
+      origin_mode_ = on;
+      Home();
+    } else if (!dec && mode == 4) {
+      insert_mode_ = on;
+    } else {
+      unknown_.push_back(std::string("mode ") + (dec ? "?" : "") + std::to_string(mode) + (on ? "h" : "l"));
+    }
+  }
 }
 
 void VtScreen::EraseCells(int row, int from, int to) {
@@ -170,22 +247,21 @@ void VtScreen::Csi(char final_byte) {
   auto param = [&](std::size_t i, int fallback) {
     return i < p.size() && p[i] >= 0 ? p[i] : fallback;
   };
+  if (final_byte == 'h' || final_byte == 'l') {
+    SetModes(final_byte == 'h');
+    return;
+  }
   if (!sequence_.empty() && sequence_[0] == '?') {
-    if (sequence_ == "?25" && final_byte == 'h') {
-      cursor_visible_ = true;
-    } else if (sequence_ == "?25" && final_byte == 'l') {
-      cursor_visible_ = false;
-    } else {
-      unknown_.push_back("CSI " + sequence_ + final_byte);
-    }
+    unknown_.push_back("CSI " + sequence_ + final_byte);
     return;
   }
   switch (final_byte) {
     case 'H':
     case 'f':
-      row_ = std::clamp(std::max(param(0, 1), 1), 1, rows_);
-      column_ = std::clamp(std::max(param(1, 1), 1), 1, columns_);
-      pending_wrap_ = false;
+      CursorTo(std::max(param(0, 1), 1), std::max(param(1, 1), 1));
+      break;
+    case 'r':
+      SetScrollRegion();
       break;
     case 'J': {
       const int mode = param(0, 0);

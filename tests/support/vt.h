@@ -5,6 +5,10 @@
 // as a terminal without background-colour erase), CR, LF, BS,
 // BEL, CAN and SUB, printable characters with the pending wrap at the last
 // column) into a grid of cells, so a test can compare what a user would see.
+// It also keeps the modes an earlier program may leave a terminal in: the
+// DEC line-drawing set in G0 or G1 (ESC ( 0, ESC ) 0, shifted in and out by
+// SI and SO), insert mode, origin mode with a scroll region, autowrap off
+// and a hidden cursor.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +52,16 @@ class VtScreen {
   // Whether text written now would show an attribute besides its colours.
   bool CurrentStyled() const { return attributes_ != 0; }
   bool CursorVisible() const { return cursor_visible_; }
+  // Whether text written now would show as line-drawing glyphs, which the
+  // grid holds as the byte with its top bit set.
+  bool LineDrawing() const { return line_drawing_[shifted_out_ ? 1 : 0]; }
+  bool LineDrawingIn(int set) const { return line_drawing_[set]; }  // G0 (0) or G1 (1)
+  bool ShiftedOut() const { return shifted_out_; }                  // SO: G1 in use until SI
+  bool InsertMode() const { return insert_mode_; }
+  bool OriginMode() const { return origin_mode_; }
+  bool Autowrap() const { return autowrap_; }
+  int ScrollTop() const { return scroll_top_; }  // the scroll region's first and last rows
+  int ScrollBottom() const { return scroll_bottom_; }
 
   std::uint64_t Bells() const { return bells_; }
   int FullClears() const { return full_clears_; }        // ED 2
@@ -72,13 +86,18 @@ class VtScreen {
     unsigned attributes = 0;  // bits of SetAttribute
     int background = kDefaultColour;
   };
-  enum class State { kText, kEscape, kCsi };
+  enum class State { kText, kEscape, kCsi, kCharset };
 
   Cell& At(int row, int column) { return cells_[(row - 1) * columns_ + (column - 1)]; }
   const Cell& At(int row, int column) const { return cells_[(row - 1) * columns_ + (column - 1)]; }
   void Text(char ch);
   void Control(char ch);
   void Csi(char final_byte);
+  void Escape(char ch);
+  void SetModes(bool on);
+  void SetScrollRegion();
+  void Home();
+  void CursorTo(int row, int column);
   void LineFeed();
   bool SetAttribute(int code);
   Cell Erased() const { return Cell{' ', kDefaultColour, 0, background_colour_erase_ ? background_ : kDefaultColour}; }
@@ -96,6 +115,14 @@ class VtScreen {
   int background_ = kDefaultColour;
   bool background_colour_erase_ = true;
   bool cursor_visible_ = true;
+  bool line_drawing_[2] = {false, false};  // G0 and G1
+  bool shifted_out_ = false;               // SO: G1 is in use
+  int charset_slot_ = 0;                   // the set ESC ( or ESC ) designates next: 0 or 1
+  bool insert_mode_ = false;
+  bool origin_mode_ = false;
+  bool autowrap_ = true;
+  int scroll_top_ = 1;
+  int scroll_bottom_;
   State state_ = State::kText;
   std::string sequence_;  // parameter bytes of the escape sequence being read
 
