@@ -32,7 +32,7 @@ ScorePair ScoreCandidate(const Board& ply1, MoveCode code, CastlingRights black,
   const ReplyLeaves leaves(ply1);
   Board ply2{};
   const std::optional<ScorePair> lowest = EnumerateBlackReplies(
-      ply1, ply2, PassRules{UpdatePly1BlackCastling(ply1, black), code},
+      ply1, ply2, PassRules{RightsKept<Colour::kBlack>(ply1, black), code},
       [&leaves](const Board& reply, const TriedMove& move) { return leaves.Score(reply, move.from, move.to); },
       [&statistics](ScorePair running) {
         statistics.RunningMinimum = running;

@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   GameState game = *fixture.start;
   const std::string line(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  chess::UpdateBlackCastling(game);
+  chess::LoseCastlingRightsSeenAway(game, chess::Colour::kBlack);
   FUZZ_CHECK(game.BlackCastle.a_side == fixture.reference.black_a);
   FUZZ_CHECK(game.BlackCastle.h_side == fixture.reference.black_h);
   const Board board_before = game.GameBoard;
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(found == fixture.legal);
   const chess::MoveCode code = chess::DecodeEntryText(line);
   const chess::TriedMove* move = chess::FindBlackMove(moves, code);
-  if (move != nullptr) chess::PlayBlackMove(game, *move);
+  if (move != nullptr) chess::PlayGameMove(game, chess::Colour::kBlack, *move);
 
   const Board& board = game.GameBoard;
   FUZZ_CHECK(testing::Count(board, "rb") == 1 && testing::Count(board, "rn") == 1);

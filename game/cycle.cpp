@@ -33,8 +33,7 @@ GameResult Shown(GameResult result) {
 // White's turn: the search, the check row, the end rules, the choice and the
 // move played from the table.
 GameResult PlayWhiteTurn(GameState& game) {
-  ++game.MoveNumber;
-  ++game.QuietMoves;
+  StartFullMove(game);
   PrepareWhiteSearch(game);
   const WhiteSearch search = SearchWhiteMoves(game);
   game.TotalSeconds = static_cast<i16>(std::min(32767, game.TotalSeconds + search.statistics.MoveSeconds));
@@ -47,8 +46,10 @@ GameResult PlayWhiteTurn(GameState& game) {
   // the end tests read its table; only the choice gives way to the fixed
   // opening move.
   if (game.MoveNumber == 1) row = CandidateRow(candidates, kFirstWhiteMove);
-  game.GameRecord[game.MoveNumber].White = row > 0 ? candidates.RowAt(row).CandMove.code : MoveCode{0};
-  if (row > 0) PlayWhiteMove(game, candidates.RowAt(row).CandMove);
+  if (row > 0)
+    PlayGameMove(game, Colour::kWhite, candidates.RowAt(row).CandMove);
+  else
+    game.GameRecord[game.MoveNumber].White = 0;  // no move played (no g1f3 on move 1 of a made-up game)
   return std::nullopt;
 }
 
@@ -58,7 +59,7 @@ GameResult PlayBlackTurn(GameState& game, std::string& entry_text) {
   DrawScreen(game.GameBoard);
   console::Locate(kMoveLineRow, 1);
   ShowWhiteMove(game);
-  UpdateBlackCastling(game);
+  LoseCastlingRightsSeenAway(game, Colour::kBlack);
   const BlackMoveTable moves = GenerateBlackMoves(game);
   game.InCheck = TestBlackKing(game.GameBoard);
   if (game.InCheck) ShowCheckNotice();
@@ -94,7 +95,7 @@ void PrepareWhiteSearch(GameState& game) {
   DrawScreen(game.GameBoard);
   console::Locate(kMoveLineRow, 1);
   if (game.MoveNumber > 1) ShowPreviousMovePair(game);
-  UpdateWhiteCastling(game);
+  LoseCastlingRightsSeenAway(game, Colour::kWhite);
 }
 
 GameResult RunCycle(GameState& game, std::string& entry_text) {

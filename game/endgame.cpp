@@ -14,27 +14,20 @@ bool LastTwoRoundsRepeat(const GameState& game, int white, int black) {
 
 }  // namespace
 
-GameResult TestWhiteEndOfGame(GameState& game, bool white_can_move) {
+GameResult TestWhiteEndOfGame(const GameState& game, bool white_can_move) {
   if (!white_can_move) return game.InCheck ? kWhiteMatedMessage : kWhiteStalematedMessage;
   if (GameResult draw = TestDrawRules(game)) return draw;
   return TestRepetitionBeforeWhite(game);
 }
 
-GameResult TestBlackEndOfGame(GameState& game, bool black_can_move) {
+GameResult TestBlackEndOfGame(const GameState& game, bool black_can_move) {
   if (!black_can_move) return game.InCheck ? kBlackMatedMessage : kBlackStalematedMessage;
   if (GameResult draw = TestDrawRules(game)) return draw;
   return TestRepetitionBeforeBlack(game);
 }
 
-GameResult TestDrawRules(GameState& game) {
+GameResult TestDrawRules(const GameState& game) {
   if (NeitherSideCanMate(game.GameBoard)) return kInsufficientMessage;
-  int count = 0;
-  for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank) count += game.GameBoard[file][rank].IsEmpty() ? 0 : 1;
-  if (count != game.PieceCount) {
-    game.QuietMoves = 0;
-    game.PieceCount = static_cast<i16>(count);
-  }
   if (game.QuietMoves == 50) return kFiftyMovesMessage;
   return std::nullopt;
 }

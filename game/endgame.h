@@ -22,13 +22,13 @@ using GameResult = std::optional<std::string_view>;
 
 // Before White's move: mate or stalemate (when White has no legal move, by
 // InCheck), then the draw rules and the repetition test.
-GameResult TestWhiteEndOfGame(GameState& game, bool white_can_move);
+GameResult TestWhiteEndOfGame(const GameState& game, bool white_can_move);
 // Before Black's move: mate or stalemate (when Black has no legal move, by
 // InCheck), then the draw rules and the repetition test.
-GameResult TestBlackEndOfGame(GameState& game, bool black_can_move);
-// Insufficient material and the fifty-move rule on GameBoard; updates
-// PieceCount and QuietMoves.
-GameResult TestDrawRules(GameState& game);
+GameResult TestBlackEndOfGame(const GameState& game, bool black_can_move);
+// Insufficient material on GameBoard, then the fifty-move rule by
+// QuietMoves (which the played moves keep, movegen/generators.h).
+GameResult TestDrawRules(const GameState& game);
 GameResult TestRepetitionBeforeWhite(const GameState& game);
 GameResult TestRepetitionBeforeBlack(const GameState& game);
 

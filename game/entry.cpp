@@ -42,7 +42,7 @@ void EnterBlackMove(GameState& game, const BlackMoveTable& moves, std::string& e
     const MoveCode code = DecodeEntryText(entry_text);
     game.GameRecord[game.MoveNumber].Black = code;
     if (const TriedMove* move = FindBlackMove(moves, code)) {
-      PlayBlackMove(game, *move);
+      PlayGameMove(game, Colour::kBlack, *move);
       return;
     }
   }

@@ -71,7 +71,7 @@ struct GameState {
 
   i16 MoveNumber = 0;   // current full move, 1 in the first cycle
   i16 QuietMoves = 0;   // full moves since the last capture or pawn step
-  i16 PieceCount = 0;   // occupied squares at the last draw test
+  i16 PieceCount = 0;   // occupied squares at the last count (movegen/generators.cpp)
 
   // The side to move is in check at the start of its turn: the check row's
   // "CHECK!", and what tells mate from stalemate.

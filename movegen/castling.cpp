@@ -2,16 +2,11 @@
 
 namespace chess {
 
-void UpdateWhiteCastling(GameState& game) {
-  game.WhiteCastle = RightsKept<Colour::kWhite>(game.GameBoard, game.WhiteCastle);
-}
-
-void UpdateBlackCastling(GameState& game) {
-  game.BlackCastle = RightsKept<Colour::kBlack>(game.GameBoard, game.BlackCastle);
-}
-
-CastlingRights UpdatePly1BlackCastling(const Board& ply1, CastlingRights black) {
-  return RightsKept<Colour::kBlack>(ply1, black);
+void LoseCastlingRightsSeenAway(GameState& game, Colour side) {
+  if (side == Colour::kWhite)
+    game.WhiteCastle = RightsKept<Colour::kWhite>(game.GameBoard, game.WhiteCastle);
+  else
+    game.BlackCastle = RightsKept<Colour::kBlack>(game.GameBoard, game.BlackCastle);
 }
 
 }  // namespace chess

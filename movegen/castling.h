@@ -33,10 +33,10 @@ constexpr CastlingRights RightsKept(const Board& board, CastlingRights before) {
           before.h_side && king_home && board[kCastlingH.rook_home][Own::kBackRank] == Own::kRook};
 }
 
-void UpdateWhiteCastling(GameState& game);  // WhiteCastle from GameBoard
-void UpdateBlackCastling(GameState& game);  // BlackCastle from GameBoard
-// Black's rights on `ply1`, a position of White's search: `black`, Black's
-// rights on the game's board, less what `ply1` shows lost.
-CastlingRights UpdatePly1BlackCastling(const Board& ply1, CastlingRights black);
+// At the start of `side`'s turn, the one place the game's rights change:
+// each of that side's rights whose king or rook is away from its home square
+// on GameBoard is lost for good. (White's search applies the same rule,
+// RightsKept, to Black's rights on each candidate's board.)
+void LoseCastlingRightsSeenAway(GameState& game, Colour side);
 
 }  // namespace chess

@@ -38,9 +38,17 @@ BlackMoveTable GenerateBlackMoves(const GameState& game);
 // No move has a code with a digit 0 or 9, or the code 1.
 const TriedMove* FindBlackMove(const BlackMoveTable& moves, MoveCode code);
 
-// Plays a move the pass found on GameBoard; a pawn's push or double step
-// sets QuietMoves to 0.
-void PlayWhiteMove(GameState& game, const TriedMove& move);
-void PlayBlackMove(GameState& game, const TriedMove& move);
+// Everything a move the pass found changes in the game, in one place: the
+// move on GameBoard (castling moves the rook too, en passant takes the passed
+// pawn, a pawn on the last rank becomes a queen), the mover's GameRecord
+// entry of MoveNumber, and the fifty-move rule's counters (QuietMoves and
+// PieceCount, written nowhere else): a pawn's push or double step sets
+// QuietMoves to 0, and after White's move a change in the number of pieces
+// (a capture) sets it to 0 and PieceCount to the new number.
+void PlayGameMove(GameState& game, Colour mover, const TriedMove& move);
+// The top of a full move: MoveNumber and QuietMoves count it, then the
+// pieces are counted as after White's move, so a capture by Black's last move
+// sets QuietMoves to 0 after it was counted.
+void StartFullMove(GameState& game);
 
 }  // namespace chess

@@ -43,7 +43,7 @@ class Entering : public ::testing::Test {
     ASSERT_TRUE(testing::LoadFen(kAfterG1F3, game_));
     game_.GameRecord[1].White = 7163;
     console::UseBackend(backend_);
-    UpdateBlackCastling(game_);
+    LoseCastlingRightsSeenAway(game_, Colour::kBlack);
     moves_ = GenerateBlackMoves(game_);  // the probe, which the entry looks each line up in
   }
   void Enter() { EnterBlackMove(game_, moves_, line_); }

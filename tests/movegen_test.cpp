@@ -48,7 +48,7 @@ bool PlayWhiteCode(GameState& game, int code) {
   GenerateWhiteMoves(game, [&](const TriedMove& m, const Board&) {
     if (m.code == code) found = m;
   });
-  if (found) PlayWhiteMove(game, *found);
+  if (found) PlayGameMove(game, Colour::kWhite, *found);
   return found.has_value();
 }
 
@@ -56,7 +56,7 @@ bool PlayWhiteCode(GameState& game, int code) {
 bool PlayBlackCode(GameState& game, int code) {
   const BlackMoveTable moves = GenerateBlackMoves(game);
   const TriedMove* move = FindBlackMove(moves, static_cast<MoveCode>(code));
-  if (move != nullptr) PlayBlackMove(game, *move);
+  if (move != nullptr) PlayGameMove(game, Colour::kBlack, *move);
   return move != nullptr;
 }
 
@@ -259,19 +259,29 @@ struct PlayCase {
   const char* fen;
   int code;
   const char* after;  // board after playing; equal to the FEN's board when no legal move has the code
-  int quiet_moves;    // QuietMoves afterwards, starting from 9
+  int quiet_moves;    // QuietMoves afterwards, starting from 9 (0 after a pawn's step or a capture)
 };
 
 class PlayingWhiteMoves : public ::testing::TestWithParam<PlayCase> {};
 
-TEST_P(PlayingWhiteMoves, GameBoardAndQuietMoves) {
+int Occupied(const Board& board) {
+  int count = 0;
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank) count += board[file][rank].IsEmpty() ? 0 : 1;
+  return count;
+}
+
+TEST_P(PlayingWhiteMoves, GameBoardQuietMovesAndRecord) {
   GameState game;
   ASSERT_TRUE(LoadFen(GetParam().fen, game));
   game.QuietMoves = 9;
   const std::string before = testing::BoardFen(game.GameBoard);
-  EXPECT_EQ(PlayWhiteCode(game, GetParam().code), GetParam().after != before);
+  const bool played = GetParam().after != before;
+  EXPECT_EQ(PlayWhiteCode(game, GetParam().code), played);
   EXPECT_EQ(testing::BoardFen(game.GameBoard), GetParam().after);
   EXPECT_EQ(game.QuietMoves, GetParam().quiet_moves);
+  EXPECT_EQ(game.PieceCount, Occupied(game.GameBoard));
+  EXPECT_EQ(game.GameRecord[game.MoveNumber].White, played ? GetParam().code : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlayCase{"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5253, "4k3/8/8/8/8/4P3/8/4K3", 0},
         PlayCase{"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5254, "4k3/8/8/8/4P3/8/8/4K3", 0},
-        PlayCase{"4k3/8/8/4p3/3P4/8/8/4K3 w - - 0 1", 4455, "4k3/8/8/4P3/8/8/8/4K3", 9},
+        PlayCase{"4k3/8/8/4p3/3P4/8/8/4K3 w - - 0 1", 4455, "4k3/8/8/4P3/8/8/8/4K3", 0},
         PlayCase{"4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", 7163, "4k3/8/8/8/8/5N2/8/4K3", 9},
         PlayCase{"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 1118, "R3k3/8/8/8/8/8/8/4K3", 9},
         // Refused: a pinned piece, a square without a White piece, digits 0 and 9.
@@ -302,11 +312,47 @@ TEST(PlayingBlackMoves, CodeNotInTheProbesTableIsNotFound) {
   const TriedMove* move = FindBlackMove(moves, 5755);
   ASSERT_NE(move, nullptr);
   EXPECT_EQ(move->kind, MoveKind::kDoubleStep);
-  PlayBlackMove(game, *move);
+  PlayGameMove(game, Colour::kBlack, *move);
   EXPECT_EQ(testing::At(game.GameBoard, "e5"), "pn");
   EXPECT_EQ(testing::At(game.GameBoard, "e7"), "");
   EXPECT_EQ(game.QuietMoves, 0);
 }
+
+// The fifty-move counters after a move of Black's and after the top of the
+// next full move, from QuietMoves 9: a pawn's step starts the count again at
+// once, so the next full move is its first; a capture is seen when the
+// pieces are next counted, at that top, after the full move was counted.
+struct BlackQuietCase {
+  const char* fen;
+  int code;
+  int after_move;  // QuietMoves after Black's move
+  int after_top;   // ...and after the next full move's top
+};
+
+class QuietMovesAfterBlack : public ::testing::TestWithParam<BlackQuietCase> {};
+
+TEST_P(QuietMovesAfterBlack, CountedWhereTheEndRulesReadThem) {
+  GameState game = testing::GameFromFen(GetParam().fen);
+  game.QuietMoves = 9;
+  const int pieces = game.PieceCount;
+  ASSERT_TRUE(PlayBlackCode(game, GetParam().code));
+  EXPECT_EQ(game.QuietMoves, GetParam().after_move);
+  EXPECT_EQ(game.PieceCount, pieces);
+  EXPECT_EQ(game.GameRecord[game.MoveNumber].Black, GetParam().code);
+  const int move = game.MoveNumber;
+  StartFullMove(game);
+  EXPECT_EQ(game.MoveNumber, move + 1);
+  EXPECT_EQ(game.QuietMoves, GetParam().after_top);
+  EXPECT_EQ(game.PieceCount, Occupied(game.GameBoard));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, QuietMovesAfterBlack,
+    ::testing::Values(BlackQuietCase{"4k3/8/8/8/8/8/8/4K3 b - - 0 1", 5848, 9, 10},        // a king's step
+                      BlackQuietCase{"4k3/4p3/8/8/8/8/8/4K3 b - - 0 1", 5756, 0, 1},       // a pawn's step
+                      BlackQuietCase{"4k3/8/8/3p4/4N3/8/8/4K3 b - - 0 1", 4554, 9, 0},     // a pawn takes
+                      BlackQuietCase{"4k3/8/8/8/8/8/r7/R3K3 b - - 0 1", 1211, 9, 0}),      // a rook takes
+    [](const ::testing::TestParamInfo<BlackQuietCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(PlayingBlackMoves, ProbeFindsNoMoveWhenMatedOrStalemated) {
   GameState game;
@@ -321,31 +367,31 @@ TEST(PlayingBlackMoves, ProbeFindsNoMoveWhenMatedOrStalemated) {
 TEST(CastlingRights, LostForGoodWhenKingOrRookIsSeenAway) {
   GameState game;
   ASSERT_TRUE(LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", game));
-  UpdateWhiteCastling(game);
+  LoseCastlingRightsSeenAway(game, Colour::kWhite);
   EXPECT_TRUE(game.WhiteCastle.a_side);
   EXPECT_TRUE(game.WhiteCastle.h_side);
   testing::Put(game.GameBoard, "h2", "tb");
   game.GameBoard[8][1] = "";
-  UpdateWhiteCastling(game);
+  LoseCastlingRightsSeenAway(game, Colour::kWhite);
   testing::Put(game.GameBoard, "h1", "tb");
   game.GameBoard[8][2] = "";
-  UpdateWhiteCastling(game);
+  LoseCastlingRightsSeenAway(game, Colour::kWhite);
   EXPECT_FALSE(game.WhiteCastle.h_side);
   EXPECT_TRUE(game.WhiteCastle.a_side);
   // Black captures the a1 rook: the a-side right goes.
   testing::Put(game.GameBoard, "a1", "tn");
-  UpdateWhiteCastling(game);
+  LoseCastlingRightsSeenAway(game, Colour::kWhite);
   EXPECT_FALSE(game.WhiteCastle.a_side);
   // A candidate that takes the h8 rook costs Black that right only on its board.
   Board candidate = game.GameBoard;
   testing::Put(candidate, "h8", "tb");
-  const CastlingRights ply1 = UpdatePly1BlackCastling(candidate, game.BlackCastle);
+  const CastlingRights ply1 = RightsKept<Colour::kBlack>(candidate, game.BlackCastle);
   EXPECT_FALSE(ply1.h_side);
   EXPECT_TRUE(ply1.a_side);
   EXPECT_TRUE(game.BlackCastle.h_side);
   // After castling both rights are gone.
   ASSERT_TRUE(LoadFen("4k3/8/8/8/8/8/8/R4RK1 w Q - 0 1", game));
-  UpdateWhiteCastling(game);
+  LoseCastlingRightsSeenAway(game, Colour::kWhite);
   EXPECT_FALSE(game.WhiteCastle.a_side);
 }
 
@@ -370,9 +416,9 @@ TEST(CrossCheck, RandomGamesAgreeWithReferenceRules) {
       const bool white = ply % 2 == 0;
       if (white) {
         ++game.MoveNumber;
-        UpdateWhiteCastling(game);
+        LoseCastlingRightsSeenAway(game, Colour::kWhite);
       } else {
-        UpdateBlackCastling(game);
+        LoseCastlingRightsSeenAway(game, Colour::kBlack);
       }
       const int last = white ? game.GameRecord[game.MoveNumber - 1].Black : game.GameRecord[game.MoveNumber].White;
       const testing::ReferencePosition reference = testing::ReferenceOfGame(game, white, last);

@@ -25,7 +25,7 @@ class Search : public ::testing::Test {
   // White's search in the position `fen`, as the cycle runs it.
   WhiteSearch Run(const char* fen) {
     game_ = testing::GameFromFen(fen);
-    UpdateWhiteCastling(game_);
+    LoseCastlingRightsSeenAway(game_, Colour::kWhite);
     return SearchWhiteMoves(game_);
   }
   testing::ScriptedBackend backend_;
@@ -166,7 +166,7 @@ TEST_F(Search, TheChosenRowIsPlayedFromTheMoveItsPassRecorded) {
   const TriedMove& knight = search.candidates.RowAt(15).CandMove;
   ASSERT_EQ(knight.code, 7163);
   EXPECT_EQ(knight.kind, MoveKind::kPieceMove);
-  PlayWhiteMove(game_, knight);
+  PlayGameMove(game_, Colour::kWhite, knight);
   EXPECT_EQ(testing::At(game_.GameBoard, "f3"), "cb");
   EXPECT_EQ(testing::At(game_.GameBoard, "g1"), "");
   EXPECT_EQ(game_.QuietMoves, 4);
@@ -174,7 +174,7 @@ TEST_F(Search, TheChosenRowIsPlayedFromTheMoveItsPassRecorded) {
   const TriedMove& pawn = search.candidates.RowAt(12).CandMove;
   ASSERT_EQ(pawn.code, 5254);
   EXPECT_EQ(pawn.kind, MoveKind::kDoubleStep);
-  PlayWhiteMove(game_, pawn);
+  PlayGameMove(game_, Colour::kWhite, pawn);
   EXPECT_EQ(testing::At(game_.GameBoard, "e4"), "pb");
   EXPECT_EQ(game_.QuietMoves, 0);
 }

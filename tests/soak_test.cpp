@@ -158,6 +158,7 @@ class SoakGame final : public testing::PlayerBackend {
     CheckBoard("after Black's move");
     if (ReferenceKingAttacked(game_.GameBoard, false)) Fail("Black's king is attacked with White to move");
     quiet_ += 1;
+    CountPieces();
     ExpectCounters("at the top of the cycle");
     if (game_.WhiteCastle.a_side != position_.white_a || game_.WhiteCastle.h_side != position_.white_h)
       Fail("White's castling rights differ from the rules");
@@ -206,6 +207,7 @@ class SoakGame final : public testing::PlayerBackend {
       Fail("White played " + testing::MoveText(white) + ", the first best candidate is " + testing::MoveText(best));
 
     Play(white);
+    CountPieces();
     CheckBoard("after White's move");
     if (ReferenceKingAttacked(game_.GameBoard, true)) Fail("White's move left its king attacked");
     if (game_.BlackCastle.a_side != position_.black_a || game_.BlackCastle.h_side != position_.black_h)
@@ -222,16 +224,22 @@ class SoakGame final : public testing::PlayerBackend {
     ExpectCounters("at Black's prompt");
   }
 
-  // Material, then the piece count and the fifty-move limit, then repetition.
+  // The pieces are counted after White's move and at the top of each full
+  // move, after the full move was counted: a capture since the last count
+  // restarts the quiet count.
+  void CountPieces() {
+    const int occupied = testing::Occupied(position_.board);
+    if (occupied != count_) {
+      quiet_ = 0;
+      count_ = occupied;
+    }
+  }
+
+  // Material, then the fifty-move limit, then repetition.
   void TestDrawRules() {
     if (testing::ReferenceInsufficientMaterial(position_.board)) {
       expected_end_ = kInsufficientMessage;
       return;
-    }
-    const int occupied = testing::Occupied(position_.board);
-    if (occupied != count_) {  // a capture since the last count
-      quiet_ = 0;
-      count_ = occupied;
     }
     if (quiet_ == 50) {
       expected_end_ = kFiftyMovesMessage;
