@@ -962,15 +962,18 @@ TEST(PtyEditor, AnEscapeSequenceLeftUnfinishedEndsAfterAPause) {
 // A key's first bytes read, then the game held up by a stalled screen for
 // longer than the escape timeout while the rest of the key arrived: the
 // rest was typed as text (Up gave "[A", Delete "~") and the move after it
-// was refused. Bytes already waiting are read before a sequence may end.
+// was refused. Bytes already waiting are read before a sequence may end,
+// also when a signal (a resize) is what ends the wait for them.
 TEST(PtyEditor, AKeyWhoseRestWaitedWhileTheScreenStalledIsReadWhole) {
   struct Case {
     const char* name;
     std::string head;  // read before the stall, with "e7" before it
     std::string rest;  // arrives during the stall
+    bool resize = false;  // a SIGWINCH comes during the stall too
   };
   const Case cases[] = {
       {"CSI cursor key, cut after ESC (Up)", "\x1b", "[A"},
+      {"the same, and a resize during the stall", "\x1b", "[A", true},
       {"CSI cut after its '[' (End)", "\x1b[", "F"},
       {"CSI cut inside its number (Delete)", "\x1b[3", "~"},
       {"paste end marker", "\x1b[20", "1~"},
@@ -991,6 +994,7 @@ TEST(PtyEditor, AKeyWhoseRestWaitedWhileTheScreenStalledIsReadWhole) {
     ASSERT_TRUE(game.WaitUntil([&] { return game.KeysRead(); }, 3s));
     std::this_thread::sleep_for(30ms);
     game.Type(c.rest);
+    if (c.resize) kill(game.Pid(), SIGWINCH);
     std::this_thread::sleep_for(300ms);  // longer than the escape timeout
     game.ResumeOutput();
     game.Type("e5");
