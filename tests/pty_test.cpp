@@ -27,6 +27,7 @@
 
 namespace {
 
+using chess::testing::ModesOffDefault;
 using chess::testing::PtySession;
 using chess::testing::VtScreen;
 using namespace std::chrono_literals;
@@ -922,18 +923,10 @@ TEST(PtyGame, ModesAnEarlierProgramLeftAreUndone) {
   game.Type("\r");
   ASSERT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }, 3s));
   EXPECT_EQ(vt.Char(3, 7), ' ');  // the pawn left e7
-  EXPECT_FALSE(vt.LineDrawingIn(0));
-  EXPECT_FALSE(vt.LineDrawingIn(1));
-  EXPECT_FALSE(vt.ShiftedOut());
-  EXPECT_FALSE(vt.InsertMode());
-  EXPECT_FALSE(vt.OriginMode());
-  EXPECT_EQ(vt.ScrollTop(), 1);
-  EXPECT_EQ(vt.ScrollBottom(), 25);
-  EXPECT_TRUE(vt.Autowrap());
-  EXPECT_TRUE(vt.CursorVisible());
+  EXPECT_EQ(ModesOffDefault(vt), "");
   game.Type("\x04");
   EXPECT_EQ(game.WaitForExit(), 2);
-  EXPECT_TRUE(vt.CursorVisible());  // as the repaint left it
+  EXPECT_EQ(ModesOffDefault(vt), "");  // as the repaint left them
   EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
 }
 

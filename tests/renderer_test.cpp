@@ -18,6 +18,7 @@ namespace {
 
 using chess::testing::DrawEveryColour;
 using chess::testing::DrawSampleBoard;
+using chess::testing::ModesOffDefault;
 using chess::testing::VtScreen;
 
 // A renderer and an emulator of the same size, fed every frame; the emulator
@@ -116,15 +117,7 @@ TEST(Renderer, AFullRepaintUndoesTheModesAnEarlierProgramLeft) {
       terminal.Show(screen);
       const VtScreen& vt = terminal.vt;
       EXPECT_EQ(Differences(vt, screen), "");
-      EXPECT_FALSE(vt.LineDrawingIn(0));
-      EXPECT_FALSE(vt.LineDrawingIn(1));
-      EXPECT_FALSE(vt.ShiftedOut());
-      EXPECT_FALSE(vt.InsertMode());
-      EXPECT_FALSE(vt.OriginMode());
-      EXPECT_EQ(vt.ScrollTop(), 1);
-      EXPECT_EQ(vt.ScrollBottom(), kRows);
-      EXPECT_TRUE(vt.Autowrap());
-      EXPECT_TRUE(vt.CursorVisible());
+      EXPECT_EQ(ModesOffDefault(vt), "");
       EXPECT_THAT(vt.Unknown(), ::testing::IsEmpty());
     }
   }

@@ -335,6 +335,22 @@ std::string Differences(const VtScreen& vt, const console::Screen& screen) {
   return report;
 }
 
+std::string ModesOffDefault(const VtScreen& vt) {
+  std::string modes;
+  auto note = [&](bool off, const char* name) {
+    if (off) modes += std::string(modes.empty() ? "" : ", ") + name;
+  };
+  note(vt.LineDrawingIn(0), "line drawing in G0");
+  note(vt.LineDrawingIn(1), "line drawing in G1");
+  note(vt.ShiftedOut(), "shifted out to G1");
+  note(vt.InsertMode(), "insert mode");
+  note(vt.OriginMode(), "origin mode");
+  note(vt.ScrollTop() != 1 || vt.ScrollBottom() != vt.Rows(), "a scroll region");
+  note(!vt.Autowrap(), "autowrap off");
+  note(!vt.CursorVisible(), "the cursor hidden");
+  return modes;
+}
+
 void DrawSampleBoard(console::Screen& screen) {
   screen.Clear();
   for (int rank = 8; rank >= 1; --rank) {

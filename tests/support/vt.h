@@ -143,6 +143,10 @@ class VtScreen {
 // within the game's painted rows and 80 columns, the terminal's own elsewhere.
 std::string Differences(const VtScreen& vt, const console::Screen& screen);
 
+// The modes in which `vt` differs from a fresh terminal ("line drawing in
+// G1", "insert mode", "the cursor hidden"...), or "" when it differs in none.
+std::string ModesOffDefault(const VtScreen& vt);
+
 // Sample screens for rendering tests. A board like the game's: coordinates
 // in the starting colour, pieces in 11 and 2, text in 3, the prompt, a beep.
 void DrawSampleBoard(console::Screen& screen);
