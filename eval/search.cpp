@@ -1,7 +1,7 @@
 // White's search, top-down: GenerateWhiteMoves hands each legal White move
 // to RecordCandidate; ScoreCandidate runs Black's replies
 // (EnumerateBlackReplies), scores each reply's position (ReplyLeaves), keeps
-// the lowest pair and hands every leaf to the panel (ShowSearchStatistics).
+// the lowest pair and tells the observer of every leaf (LeafSearched).
 #include "eval/search.h"
 
 #include "eval/leaf.h"
@@ -11,22 +11,26 @@
 
 namespace chess {
 
-WhiteSearch SearchWhiteMoves(const GameState& game) {
-  WhiteSearch search{{}, StartSearchStatistics(game.TotalSeconds)};
+WhiteSearch SearchWhiteMoves(const GameState& game, SearchObserver& observer) {
+  WhiteSearch search;
+  search.statistics.TotalSeconds = game.TotalSeconds;
+  observer.SearchStarted(search.statistics);
   const CastlingRights black = game.BlackCastle;
-  GenerateWhiteMoves(game, [&search, black](const TriedMove& move, const Board& ply1) {
-    RecordCandidate(search, move, ply1, black);
+  GenerateWhiteMoves(game, [&search, black, &observer](const TriedMove& move, const Board& ply1) {
+    RecordCandidate(search, move, ply1, black, observer);
   });
-  EndSearchStatistics(search.statistics);
+  observer.SearchEnded(search.statistics);
   return search;
 }
 
-void RecordCandidate(WhiteSearch& search, const TriedMove& move, const Board& ply1, CastlingRights black) {
-  const ScorePair worst = ScoreCandidate(ply1, move.code, black, search.statistics);
+void RecordCandidate(WhiteSearch& search, const TriedMove& move, const Board& ply1, CastlingRights black,
+                     SearchObserver& observer) {
+  const ScorePair worst = ScoreCandidate(ply1, move.code, black, search.statistics, observer);
   search.candidates.Append({move, worst});
 }
 
-ScorePair ScoreCandidate(const Board& ply1, MoveCode code, CastlingRights black, SearchStatistics& statistics) {
+ScorePair ScoreCandidate(const Board& ply1, MoveCode code, CastlingRights black, SearchStatistics& statistics,
+                         SearchObserver& observer) {
   // The panel shows the running minimum from its start.
   statistics.RunningMinimum = kMinimumStart;
   const ReplyLeaves leaves(ply1);
@@ -34,9 +38,10 @@ ScorePair ScoreCandidate(const Board& ply1, MoveCode code, CastlingRights black,
   const std::optional<ScorePair> lowest = EnumerateBlackReplies(
       ply1, ply2, PassRules{RightsKept<Colour::kBlack>(ply1, black), code},
       [&leaves](const Board& reply, const TriedMove& move) { return leaves.Score(reply, move.from, move.to); },
-      [&statistics](ScorePair running) {
+      [&statistics, &observer](ScorePair running) {
+        ++statistics.PositionsAnalysed;
         statistics.RunningMinimum = running;
-        ShowSearchStatistics(statistics);
+        observer.LeafSearched(statistics);
       });
   if (TestCandidateMaterial(ply1)) return kDrawn;
   if (lowest) return *lowest;
