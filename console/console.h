@@ -28,8 +28,16 @@ struct Console {
   float Clock() { return backend.SecondsSinceMidnight(); }  // seconds since midnight
   // A step of long work: whether a frame is due (the back end's pacing) or a
   // termination has been requested. When it returns true the caller brings
-  // the screen up to date and calls ShowFrame.
-  bool FrameDue() { return TerminationSignal() != 0 || backend.FrameDue(); }
+  // the screen up to date and calls ShowFrame. The back end is asked at every
+  // step; the request is looked at on the first step and then on every
+  // kStepsPerTerminationLook-th, which is still well within a millisecond.
+  bool FrameDue() {
+    if (--steps_to_look_ == 0) {
+      steps_to_look_ = kStepsPerTerminationLook;
+      if (TerminationSignal() != 0) return true;
+    }
+    return backend.FrameDue();
+  }
   // Shows the screen during long work; throws ProgramExit when a termination
   // has been requested, after the screen was brought up to date.
   void ShowFrame() {
@@ -39,6 +47,10 @@ struct Console {
 
   Screen screen;
   Backend& backend;
+
+ private:
+  static constexpr unsigned kStepsPerTerminationLook = 64;
+  unsigned steps_to_look_ = 1;  // steps of long work until the next look
 };
 
 }  // namespace chess::console

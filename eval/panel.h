@@ -17,7 +17,9 @@ class StatisticsPanel final : public SearchObserver {
   void SearchStarted(SearchStatistics& statistics) override;
   // Keeps the leaf's running pair for the panel's rows, and when a frame is
   // due (or a termination has been requested) writes the panel and shows
-  // the frame; throws console::ProgramExit when the game must end.
+  // the frame; throws console::ProgramExit when the game must end. Out of
+  // line, called directly (the search knows its observer's type): the
+  // search's inner loop stays small.
   void LeafSearched(SearchStatistics& statistics) override;
   // Reads the clock into MoveSeconds and writes the panel as the latest leaf
   // left it. A search without leaves shows no panel; one whose last leaf was

@@ -31,7 +31,7 @@ class NumberRow {
   void Clear() { size_ = 0; }
 
  private:
-  void AddNew(int value);
+  void AddNew(int value);  // eval/panel.cpp
   struct Number {
     int value;
     int cells;

@@ -2,7 +2,10 @@
 // to RecordCandidate; ScoreCandidate runs Black's replies
 // (EnumerateBlackReplies), scores each reply's position (ReplyLeaves), keeps
 // the lowest pair and tells the observer of every leaf (LeafSearched).
-#include "eval/search.h"
+// Included by eval/search.h.
+#pragma once
+
+#include <optional>
 
 #include "eval/leaf.h"
 #include "movegen/generators.h"
@@ -11,7 +14,8 @@
 
 namespace chess {
 
-WhiteSearch SearchWhiteMoves(const GameState& game, SearchObserver& observer) {
+template <SearchObserverType Observer>
+WhiteSearch SearchWhiteMoves(const GameState& game, Observer& observer) {
   WhiteSearch search;
   search.statistics.TotalSeconds = game.TotalSeconds;
   observer.SearchStarted(search.statistics);
@@ -23,14 +27,16 @@ WhiteSearch SearchWhiteMoves(const GameState& game, SearchObserver& observer) {
   return search;
 }
 
+template <SearchObserverType Observer>
 void RecordCandidate(WhiteSearch& search, const TriedMove& move, const Board& ply1, CastlingRights black,
-                     SearchObserver& observer) {
+                     Observer& observer) {
   const ScorePair worst = ScoreCandidate(ply1, move.code, black, search.statistics, observer);
   search.candidates.Append({move, worst});
 }
 
+template <SearchObserverType Observer>
 ScorePair ScoreCandidate(const Board& ply1, MoveCode code, CastlingRights black, SearchStatistics& statistics,
-                         SearchObserver& observer) {
+                         Observer& observer) {
   // The panel shows the running minimum from its start.
   statistics.RunningMinimum = kMinimumStart;
   const ReplyLeaves leaves(ply1);
@@ -47,7 +53,5 @@ ScorePair ScoreCandidate(const Board& ply1, MoveCode code, CastlingRights black,
   if (lowest) return *lowest;
   return TestBlackKing(ply1) ? kMatesBlack : kDrawn;
 }
-
-bool TestCandidateMaterial(const Board& ply1) { return NeitherSideCanMate(ply1); }
 
 }  // namespace chess
