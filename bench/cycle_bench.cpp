@@ -131,17 +131,16 @@ void SetUpCycle(const SuitePosition& position, GameState& game) {
 // first legal move, as Black types it. Empty when the game ends first.
 std::string BlackMoveAfterWhite(const SuitePosition& position) {
   testing::ScriptedBackend script;  // no lines: the cycle stops at Black's prompt
-  console::UseBackend(script);
+  console::Console console(script);
   GameState game;
   SetUpCycle(position, game);
-  const console::ProgramExit exit = ContinueGame(game);
+  const console::ProgramExit exit = ContinueGame(game, console);
   std::string move;
   if (exit.status == console::kExitEndOfInput) {
     // The cycle stopped at Black's prompt, after Black's probe.
     const BlackMoveTable moves = GenerateBlackMoves(game);
     if (moves.Count() > 0) move = testing::MoveText(moves.RowAt(1).code);
   }
-  console::UseBackend(NoTerminal());
   return move;
 }
 
@@ -156,34 +155,35 @@ struct CycleFigures {
 // The screen of Black's prompt one cycle earlier, sent to the terminal and
 // answered: the board, the move line and the prompt with the typed line. (The board already holds Black's move, so the two
 // squares it changes are not counted in the cycle: some 20 bytes.)
-void ShowBlackPrompt(PseudoTerminal& terminal, const GameState& game) {
+void ShowBlackPrompt(PseudoTerminal& terminal, console::Console& console, const GameState& game) {
   // After the first screen of a game the text colour is the game's, and the
   // board's coordinates are drawn in it.
-  console::SetColour(kTextColour);
-  DrawScreen(game.GameBoard);
-  console::Locate(kMoveLineRow, 1);
-  ShowWhiteMove(game);
-  console::Locate(kPromptRow, 1);
+  console.screen.SetColour(kTextColour);
+  DrawScreen(console.screen, game.GameBoard);
+  console.screen.Locate(kMoveLineRow, 1);
+  ShowWhiteMove(console.screen, game);
+  console.screen.Locate(kPromptRow, 1);
   terminal.Type("e7e5");
   std::string line;
-  console::InputLine(kBlackPrompt, line);
+  console.InputLine(kBlackPrompt, line);
 }
 
 // The cycle itself on the started back end: Black's earlier prompt, then
 // White's search and reply and Black's prompt, with the typed move taken.
 CycleFigures RunMeasuredCycle(PseudoTerminal& terminal, const console::TerminalBackend& backend,
-                              const SuitePosition& position, const std::string& black_move) {
+                              console::Console& console, const SuitePosition& position,
+                              const std::string& black_move) {
   CycleFigures figures;
   GameState game;
   SetUpCycle(position, game);
-  ShowBlackPrompt(terminal, game);
+  ShowBlackPrompt(terminal, console, game);
   figures.paint_bytes = backend.BytesSent();
   const std::uint64_t before = backend.BytesSent();
   const std::uint64_t frames_before = backend.Frames();
   terminal.Type(black_move);  // typed ahead: the cycle's prompt takes it at once
   const std::int64_t start = console::MonotonicNanoseconds();
   std::string entry_text;
-  figures.ok = !RunCycle(game, entry_text);  // a result line: no such position is in the suite
+  figures.ok = !RunCycle(game, console, entry_text);  // a result line: no such position is in the suite
   // The cycle's last frame is its prompt's; the typed line is then read
   // without another.
   figures.seconds =
@@ -203,11 +203,11 @@ CycleFigures MeasureCycle(PseudoTerminal& terminal, const SuitePosition& positio
                           const std::string& black_move) {
   CycleFigures figures;
   console::TerminalBackend backend(terminal.GameSide(), terminal.GameSide());
+  console::Console console(backend);
   console::ProgramExit exit{console::kExitGameOver, ""};
   try {
     backend.Start();
-    console::UseBackend(backend);
-    figures = RunMeasuredCycle(terminal, backend, position, black_move);
+    figures = RunMeasuredCycle(terminal, backend, console, position, black_move);
   } catch (const console::ProgramExit& ended) {
     exit = ended;
     std::fprintf(stderr, "bench: the cycle of %s ended: %s\n", position.name, ended.message.c_str());
@@ -215,10 +215,9 @@ CycleFigures MeasureCycle(PseudoTerminal& terminal, const SuitePosition& positio
   }
   terminal.CountSent(backend.BytesSent());
   if (console::TerminationSignal() != 0) {
-    backend.Finish(console::TheScreen());
+    backend.Finish(console.screen);
     backend.EndProgram(exit);  // ends the process by the signal
   }
-  console::UseBackend(NoTerminal());
   return figures;
 }
 

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "game/state.h"
+#include "eval/panel.h"
 #include "eval/search.h"
 
 namespace chess::bench {
@@ -26,27 +27,29 @@ namespace {
 class DiscardingTerminal {
  public:
   DiscardingTerminal()
-      : input_(open("/dev/null", O_RDONLY)), output_(open("/dev/null", O_WRONLY)), backend_(input_, output_) {
-    console::UseBackend(backend_);
-  }
+      : input_(open("/dev/null", O_RDONLY)), output_(open("/dev/null", O_WRONLY)), backend_(input_, output_) {}
   ~DiscardingTerminal() {
-    console::UseBackend(NoTerminal());
     close(input_);
     close(output_);
   }
   DiscardingTerminal(const DiscardingTerminal&) = delete;
   DiscardingTerminal& operator=(const DiscardingTerminal&) = delete;
 
+  console::Screen& Screen() { return console_.screen; }
+  StatisticsPanel& Panel() { return panel_; }
+
  private:
   int input_, output_;
   console::TerminalBackend backend_;
+  console::Console console_{backend_};
+  StatisticsPanel panel_{console_};
 };
 
 // One search: every legal White move, every legal Black reply, each leaf
 // scored and shown on the panel. Returns the leaves, adds the allocations.
-std::int64_t SearchOnce(const GameState& game, std::uint64_t& allocations) {
+std::int64_t SearchOnce(const GameState& game, DiscardingTerminal& terminal, std::uint64_t& allocations) {
   const std::uint64_t before = Allocations();
-  const WhiteSearch search = SearchWhiteMoves(game);
+  const WhiteSearch search = SearchWhiteMoves(game, terminal.Panel());
   allocations += Allocations() - before;
   return search.statistics.PositionsAnalysed;
 }
@@ -62,10 +65,10 @@ void Report(benchmark::State& st, std::int64_t leaves, std::uint64_t allocations
 void BM_WhiteSearch(benchmark::State& st, const SuitePosition* position) {
   DiscardingTerminal terminal;
   GameState game;
-  SetUpSearch(*position, game);
+  SetUpSearch(*position, game, terminal.Screen());
   std::int64_t leaves = 0;
   std::uint64_t allocations = 0;
-  for (auto _ : st) leaves += SearchOnce(game, allocations);
+  for (auto _ : st) leaves += SearchOnce(game, terminal, allocations);
   Report(st, leaves, allocations);
 }
 
@@ -78,9 +81,9 @@ void BM_WhiteSearchSuite(benchmark::State& st) {
   for (auto _ : st) {
     for (const SuitePosition& position : kSuite) {
       st.PauseTiming();
-      SetUpSearch(position, game);
+      SetUpSearch(position, game, terminal.Screen());
       st.ResumeTiming();
-      leaves += SearchOnce(game, allocations);
+      leaves += SearchOnce(game, terminal, allocations);
     }
   }
   Report(st, leaves, allocations);
@@ -101,7 +104,7 @@ void BM_WhiteSearchAfter(benchmark::State& st, Before before) {
   std::uint64_t allocations = 0;
   for (auto _ : st) {
     st.PauseTiming();
-    SetUpSearch(position, game);
+    SetUpSearch(position, game, terminal.Screen());
     if (before == Before::kSleep) {
       usleep(20'000);
     } else {
@@ -109,7 +112,7 @@ void BM_WhiteSearchAfter(benchmark::State& st, Before before) {
       benchmark::DoNotOptimize(other_work.data());
     }
     st.ResumeTiming();
-    leaves += SearchOnce(game, allocations);
+    leaves += SearchOnce(game, terminal, allocations);
   }
   Report(st, leaves, allocations);
 }

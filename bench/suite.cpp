@@ -10,7 +10,6 @@
 #include "game/cycle.h"
 #include "game/state.h"
 #include "tests/support/position.h"
-#include "tests/support/scripted.h"
 
 namespace {
 
@@ -71,21 +70,12 @@ namespace chess::bench {
 
 std::uint64_t Allocations() { return allocations.load(std::memory_order_relaxed); }
 
-console::Backend& NoTerminal() {
-  class Blank final : public testing::PlayerBackend {
-   protected:
-    bool NextLine(std::string&) override { return false; }  // Black never types
-  };
-  static Blank blank;
-  return blank;
-}
-
-void SetUpSearch(const SuitePosition& position, GameState& game) {
+void SetUpSearch(const SuitePosition& position, GameState& game, console::Screen& screen) {
   if (!testing::LoadFen(position.fen, game)) {
     std::fprintf(stderr, "bench: malformed position %s\n", position.name);
     std::abort();
   }
-  PrepareWhiteSearch(game);
+  PrepareWhiteSearch(game, screen);
 }
 
 }  // namespace chess::bench

@@ -33,14 +33,10 @@ inline constexpr int kSuiteSize = sizeof(kSuite) / sizeof(kSuite[0]);
 // Calls of the global operator new (every form) since the program started.
 std::uint64_t Allocations();
 
-// A back end that shows nothing and reads nothing, installed whenever a
-// benchmark's own back end goes away.
-console::Backend& NoTerminal();
-
 // Makes `game` the game of `position` as the game cycle has it just before
 // White's search: the position on GameBoard, White's castling rights
-// updated, the screen drawn and the move line shown. Aborts the program on a
-// malformed record.
-void SetUpSearch(const SuitePosition& position, GameState& game);
+// updated, the screen drawn on `screen` and the move line shown. Aborts the
+// program on a malformed record.
+void SetUpSearch(const SuitePosition& position, GameState& game, console::Screen& screen);
 
 }  // namespace chess::bench

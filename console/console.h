@@ -1,4 +1,4 @@
-// Owns the platform operations as the game calls them, on the one screen model and the installed back end.
+// Owns the console as the game calls it: the screen model and the back end that shows it, one value handed down from the program's entry.
 #pragma once
 
 #include <string>
@@ -10,36 +10,47 @@
 
 namespace chess::console {
 
-// The one screen model the game writes to.
-Screen& TheScreen();
-// Installs the back end that shows the model and reads lines; also resets the model.
-void UseBackend(Backend& backend);
-// The installed back end, or one that shows and reads nothing.
-Backend& TheBackend();
-
 // Throws ProgramExit when a termination has been requested (signals.h): the
-// game notices one at its next step of long work (FrameDue, ShowFrame) or line read.
+// game notices one at its next step of long work (ShowFrame) or line read.
 void CheckTermination();
 
-// The platform operations, as the game calls them.
-void ClearScreen();
-void Locate(int row, int column);
-void SetColour(int index);
-void Print(std::string_view text);
-void PrintLine(std::string_view text = {});
-void PrintInteger(int value);
-void NextZone();
-void Beep();
-// Writes the prompt, a question mark and a blank, and reads one line. Throws
-// ProgramExit at end of input.
-void InputLine(std::string_view prompt, std::string& line);
-float Clock();  // seconds since midnight
-// A step of long work: whether a frame is due (the back end's pacing) or a
-// termination has been requested. When it returns true the caller brings
-// the screen up to date and calls ShowFrame.
-bool FrameDue();
-// Shows the screen during long work; throws ProgramExit when a termination
-// has been requested, after the screen was brought up to date.
-void ShowFrame();
+// The screen model the game writes to and the back end that shows it, reads
+// lines and tells the time. The program's entry makes one for the terminal,
+// a test one for its scripted back end; the game cycle hands it down.
+struct Console {
+  explicit Console(Backend& shown_by) : backend(shown_by) {}
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Writes the prompt, a question mark and a blank, and reads one line.
+  // Throws ProgramExit at end of input or at a termination request.
+  void InputLine(std::string_view prompt, std::string& line);
+  float Clock() { return backend.SecondsSinceMidnight(); }  // seconds since midnight
+  // A step of long work: whether a frame is due (the back end's pacing) or a
+  // termination has been requested. When it returns true the caller brings
+  // the screen up to date and calls ShowFrame. The back end is asked at every
+  // step; the request is looked at on the first step and then on every
+  // kStepsPerTerminationLook-th, which is still well within a millisecond.
+  bool FrameDue() {
+    if (--steps_to_look_ == 0) {
+      steps_to_look_ = kStepsPerTerminationLook;
+      if (TerminationSignal() != 0) return true;
+    }
+    return backend.FrameDue();
+  }
+  // Shows the screen during long work; throws ProgramExit when a termination
+  // has been requested, after the screen was brought up to date.
+  void ShowFrame() {
+    CheckTermination();
+    backend.ShowFrame(screen);
+  }
+
+  Screen screen;
+  Backend& backend;
+
+ private:
+  static constexpr unsigned kStepsPerTerminationLook = 64;
+  unsigned steps_to_look_ = 1;  // steps of long work until the next look
+};
 
 }  // namespace chess::console

@@ -25,6 +25,11 @@ namespace chess::console {
 
 namespace {
 
+// The program's only state at namespace scope, everything else being handed
+// down from main: a signal handler is called with nothing but the signal's
+// number, so what it records and what it gives back must be reachable from
+// here, and with it what installing the handlers replaced, to be put back.
+//
 // The handlers' only data: lock-free atomics, safe to touch from a handler
 // and ordered with the code it interrupts without any fence.
 std::atomic<int> pending_events{0};

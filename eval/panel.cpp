@@ -2,7 +2,7 @@
 // be shown: when the back end says a frame is due, and at the search's end.
 // What the model then holds is what printing the panel at every leaf would
 // have left, leftover digits included: the two score rows keep the numbers
-// of the leaves in between that would still show (NumberRow, panel.h). The
+// of the leaves in between that would still show (NumberRow, eval/statistics.h). The
 // count of positions only grows, and the seconds are read from the clock
 // only when the panel is written, so on those rows the latest number covers
 // every earlier one.
@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "console/clock.h"
-#include "console/console.h"
+#include "game/screen.h"
 
 namespace chess {
 
@@ -27,12 +27,6 @@ static_assert(kPositionsLabel.size() == 24 && kMaterialLabel.size() == 24 &&
               kPositionalLabel.size() == 24 && kBarLabel.size() == 24 &&
               kMoveTimeLabel.size() == 24 && kTotalTimeLabel.size() == 24);
 
-constexpr int kPositionsRow = 5;
-constexpr int kMaterialRow = 7;
-constexpr int kPositionalRow = 8;
-constexpr int kBarRow = 10;
-constexpr int kMoveTimeRow = 12;
-constexpr int kTotalTimeRow = 13;
 constexpr int kValueColumn = kLabelColumn + 24;  // every label is 24 characters
 constexpr int kBarColumn = kValueColumn + 1;                  // the first mark
 constexpr int kBarRoom = console::kColumns - kBarColumn + 1;  // columns 50..80
@@ -79,10 +73,22 @@ int IntegerCells(int value) {
 }
 
 // The whole seconds since the search's start, by the clock now.
-i16 ReadMoveSeconds(float start) {
-  float elapsed = console::Clock() - start;
+i16 ReadMoveSeconds(console::Console& console, float start) {
+  float elapsed = console.Clock() - start;
   if (elapsed < 0.0F) elapsed += static_cast<float>(console::kDaySeconds);  // the search ran past midnight
   return RoundedSeconds(elapsed);
+}
+
+// The label at (row, kLabelColumn), then the kept numbers from the widest
+// to the latest, each at the row's value column; then none is kept.
+void WriteNumbers(console::Screen& screen, int row, std::string_view label, panel_detail::NumberRow& numbers) {
+  screen.Locate(row, kLabelColumn);
+  screen.Print(label);
+  for (int i = 0; i < numbers.Size(); ++i) {
+    screen.Locate(row, kValueColumn);
+    screen.PrintInteger(numbers.At(i));
+  }
+  numbers.Clear();
 }
 
 // A row holding one number: the label, the number, the suffix.
@@ -107,13 +113,14 @@ void WriteBar(console::Screen& screen, int positional) {
 // Reads the clock and writes the panel as the latest leaf left it, rows in
 // the order they are printed, so the cursor ends where printing them leaves
 // it.
-void WritePanel(SearchStatistics& s, console::Screen& screen) {
-  s.MoveSeconds = ReadMoveSeconds(s.MoveStartTime);
+void WritePanel(SearchStatistics& s, console::Console& console) {
+  console::Screen& screen = console.screen;
+  s.MoveSeconds = ReadMoveSeconds(console, s.MoveStartTime);
   s.positions_written = s.PositionsAnalysed;
   WriteNumber(screen, kPositionsRow, kPositionsLabel, s.PositionsAnalysed, "");
   const int positional = s.positional_row.Latest();
-  s.material_row.Write(screen, kMaterialRow, kMaterialLabel);
-  s.positional_row.Write(screen, kPositionalRow, kPositionalLabel);
+  WriteNumbers(screen, kMaterialRow, kMaterialLabel, s.material_row);
+  WriteNumbers(screen, kPositionalRow, kPositionalLabel, s.positional_row);
   screen.Locate(kBarRow, kLabelColumn);
   screen.Print(kBarLabel);
   WriteNumber(screen, kMoveTimeRow, kMoveTimeLabel, s.MoveSeconds, "s");
@@ -131,41 +138,27 @@ void NumberRow::AddNew(int value) {
   numbers_[size_++] = {value, cells};
 }
 
-void NumberRow::Write(console::Screen& screen, int row, std::string_view label) {
-  screen.Locate(row, kLabelColumn);
-  screen.Print(label);
-  for (int i = 0; i < size_; ++i) {
-    screen.Locate(row, kValueColumn);
-    screen.PrintInteger(numbers_[i].value);
-  }
-  size_ = 0;
-}
-
 }  // namespace panel_detail
 
-SearchStatistics StartSearchStatistics(i16 total_seconds) {
-  SearchStatistics statistics;
-  statistics.MoveStartTime = console::Clock();
-  statistics.TotalSeconds = total_seconds;
-  return statistics;
+void StatisticsPanel::SearchStarted(SearchStatistics& statistics) {
+  statistics.MoveStartTime = console_.Clock();
 }
 
-void ShowSearchStatistics(SearchStatistics& statistics) {
-  ++statistics.PositionsAnalysed;
+void StatisticsPanel::LeafSearched(SearchStatistics& statistics) {
   statistics.material_row.Add(statistics.RunningMinimum.material);
   statistics.positional_row.Add(statistics.RunningMinimum.positional);
-  if (!console::FrameDue()) return;
-  WritePanel(statistics, console::TheScreen());
-  console::ShowFrame();
+  if (!console_.FrameDue()) return;
+  WritePanel(statistics, console_);
+  console_.ShowFrame();
 }
 
-void EndSearchStatistics(SearchStatistics& statistics) {
+void StatisticsPanel::SearchEnded(SearchStatistics& statistics) {
   // A search without leaves shows no panel; one whose last leaf was written
   // for a frame already shows its final panel.
   if (statistics.PositionsAnalysed == 0)
-    statistics.MoveSeconds = ReadMoveSeconds(statistics.MoveStartTime);
+    statistics.MoveSeconds = ReadMoveSeconds(console_, statistics.MoveStartTime);
   else if (statistics.positions_written != statistics.PositionsAnalysed)
-    WritePanel(statistics, console::TheScreen());
+    WritePanel(statistics, console_);
 }
 
 }  // namespace chess

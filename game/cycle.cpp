@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "eval/panel.h"
 #include "game/entry.h"
 #include "game/screen.h"
 #include "movegen/castling.h"
@@ -25,22 +26,30 @@ int CandidateRow(const CandidateTable& candidates, MoveCode code) {
 }
 
 // The result line shown, for a rule that ended the game.
-GameResult Shown(GameResult result) {
-  if (result) ShowResultLine(*result);
+GameResult Shown(console::Screen& screen, GameResult result) {
+  if (result) ShowResultLine(screen, *result);
   return result;
+}
+
+// White's search with the statistics panel following it; its seconds are
+// added to the game's.
+WhiteSearch SearchWithPanel(GameState& game, console::Console& console) {
+  StatisticsPanel panel(console);
+  WhiteSearch search = SearchWhiteMoves(game, panel);
+  game.TotalSeconds = static_cast<i16>(std::min(32767, game.TotalSeconds + search.statistics.MoveSeconds));
+  return search;
 }
 
 // White's turn: the search, the check row, the end rules, the choice and the
 // move played from the table.
-GameResult PlayWhiteTurn(GameState& game) {
+GameResult PlayWhiteTurn(GameState& game, console::Console& console) {
   StartFullMove(game);
-  PrepareWhiteSearch(game);
-  const WhiteSearch search = SearchWhiteMoves(game);
-  game.TotalSeconds = static_cast<i16>(std::min(32767, game.TotalSeconds + search.statistics.MoveSeconds));
+  PrepareWhiteSearch(game, console.screen);
+  const WhiteSearch search = SearchWithPanel(game, console);
   game.InCheck = TestWhiteKing(game.GameBoard);
-  if (game.InCheck) ShowCheckNotice();
+  if (game.InCheck) ShowCheckNotice(console.screen);
   const CandidateTable& candidates = search.candidates;
-  if (GameResult end = Shown(TestWhiteEndOfGame(game, candidates.Count() > 0))) return end;
+  if (GameResult end = Shown(console.screen, TestWhiteEndOfGame(game, candidates.Count() > 0))) return end;
   int row = SelectWhiteMove(candidates);
   // Move 1 is searched like any other, so the panel shows that search and
   // the end tests read its table; only the choice gives way to the fixed
@@ -55,16 +64,16 @@ GameResult PlayWhiteTurn(GameState& game) {
 
 // Black's turn: the board, White's move, the probe, the check row, the end
 // rules and the entry.
-GameResult PlayBlackTurn(GameState& game, std::string& entry_text) {
-  DrawScreen(game.GameBoard);
-  console::Locate(kMoveLineRow, 1);
-  ShowWhiteMove(game);
+GameResult PlayBlackTurn(GameState& game, console::Console& console, std::string& entry_text) {
+  DrawScreen(console.screen, game.GameBoard);
+  console.screen.Locate(kMoveLineRow, 1);
+  ShowWhiteMove(console.screen, game);
   LoseCastlingRightsSeenAway(game, Colour::kBlack);
   const BlackMoveTable moves = GenerateBlackMoves(game);
   game.InCheck = TestBlackKing(game.GameBoard);
-  if (game.InCheck) ShowCheckNotice();
-  if (GameResult end = Shown(TestBlackEndOfGame(game, moves.Count() > 0))) return end;
-  EnterBlackMove(game, moves, entry_text);
+  if (game.InCheck) ShowCheckNotice(console.screen);
+  if (GameResult end = Shown(console.screen, TestBlackEndOfGame(game, moves.Count() > 0))) return end;
+  EnterBlackMove(game, console, moves, entry_text);
   return std::nullopt;
 }
 
@@ -91,26 +100,26 @@ int SelectWhiteMove(const CandidateTable& candidates) {
   return chosen;
 }
 
-void PrepareWhiteSearch(GameState& game) {
-  DrawScreen(game.GameBoard);
-  console::Locate(kMoveLineRow, 1);
-  if (game.MoveNumber > 1) ShowPreviousMovePair(game);
+void PrepareWhiteSearch(GameState& game, console::Screen& screen) {
+  DrawScreen(screen, game.GameBoard);
+  screen.Locate(kMoveLineRow, 1);
+  if (game.MoveNumber > 1) ShowPreviousMovePair(screen, game);
   LoseCastlingRightsSeenAway(game, Colour::kWhite);
 }
 
-GameResult RunCycle(GameState& game, std::string& entry_text) {
-  if (GameResult end = PlayWhiteTurn(game)) return end;
-  return PlayBlackTurn(game, entry_text);
+GameResult RunCycle(GameState& game, console::Console& console, std::string& entry_text) {
+  if (GameResult end = PlayWhiteTurn(game, console)) return end;
+  return PlayBlackTurn(game, console, entry_text);
 }
 
-console::ProgramExit ContinueGame(GameState& game) {
+console::ProgramExit ContinueGame(GameState& game, console::Console& console) {
   // The entry's line buffer, kept from turn to turn so that its room is
   // reused rather than allocated again.
   std::string entry_text;
   // Input that ends, output that goes away and termination signals still
   // end the game from wherever they are noticed, by the exception.
   try {
-    while (!RunCycle(game, entry_text)) {
+    while (!RunCycle(game, console, entry_text)) {
     }
     return {console::kExitGameOver, ""};
   } catch (const console::ProgramExit& exit) {
@@ -118,10 +127,10 @@ console::ProgramExit ContinueGame(GameState& game) {
   }
 }
 
-console::ProgramExit RunGame() {
+console::ProgramExit RunGame(console::Console& console) {
   GameState game;
   SetUpGame(game);
-  return ContinueGame(game);
+  return ContinueGame(game, console);
 }
 
 }  // namespace chess

@@ -35,10 +35,10 @@ MoveCode DecodeEntryText(std::string_view line) {
   return MakeMoveCode(from_file, from_rank, to_file, to_rank);
 }
 
-void EnterBlackMove(GameState& game, const BlackMoveTable& moves, std::string& entry_text) {
+void EnterBlackMove(GameState& game, console::Console& console, const BlackMoveTable& moves, std::string& entry_text) {
   for (;;) {
-    console::Locate(kPromptRow, 1);
-    console::InputLine(kBlackPrompt, entry_text);
+    console.screen.Locate(kPromptRow, 1);
+    console.InputLine(kBlackPrompt, entry_text);
     const MoveCode code = DecodeEntryText(entry_text);
     game.GameRecord[game.MoveNumber].Black = code;
     if (const TriedMove* move = FindBlackMove(moves, code)) {

@@ -11,17 +11,17 @@
 int main() {
   namespace console = chess::console;
   console::TerminalBackend terminal(STDIN_FILENO, STDOUT_FILENO);
+  console::Console game_console(terminal);
   console::ProgramExit result;
   try {
     terminal.Start();
-    console::UseBackend(terminal);
-    result = chess::RunGame();
+    result = chess::RunGame(game_console);
   } catch (const console::ProgramExit& exit) {
     result = exit;
   } catch (...) {
-    terminal.Finish(console::TheScreen());
+    terminal.Finish(game_console.screen);
     throw;
   }
-  terminal.Finish(console::TheScreen());
+  terminal.Finish(game_console.screen);
   return terminal.EndProgram(result);
 }

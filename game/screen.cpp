@@ -1,11 +1,8 @@
 #include "game/screen.h"
 
-#include "console/console.h"
 #include "game/state.h"
 
 namespace chess {
-
-using namespace console;
 
 namespace {
 
@@ -15,74 +12,74 @@ constexpr std::string_view kPieceLetters[kPieceKinds] = {"", "R", "N", "B", "Q",
 
 std::string_view PieceLetter(PieceCode code) { return kPieceLetters[KindIndex(code.Kind())]; }
 
-void PrintFileLetter(int file) {
+void PrintFileLetter(console::Screen& screen, int file) {
   const char letter = static_cast<char>('A' + file - 1);
-  PrintLine(std::string_view(&letter, 1));
+  screen.PrintLine(std::string_view(&letter, 1));
 }
 
 }  // namespace
 
-void DrawScreen(const Board& board) {
-  ClearScreen();
+void DrawScreen(console::Screen& screen, const Board& board) {
+  screen.Clear();
   for (int r = 8; r >= 1; --r) {
-    Locate(10 - r, 10);
-    PrintInteger(r);
-    PrintLine();
-    Locate(10 - r, 1);
-    PrintInteger(r);
-    PrintLine();
-    Locate(1, 11 - r);
-    PrintFileLetter(9 - r);
-    Locate(10, 11 - r);
-    PrintFileLetter(9 - r);
+    screen.Locate(10 - r, 10);
+    screen.PrintInteger(r);
+    screen.PrintLine();
+    screen.Locate(10 - r, 1);
+    screen.PrintInteger(r);
+    screen.PrintLine();
+    screen.Locate(1, 11 - r);
+    PrintFileLetter(screen, 9 - r);
+    screen.Locate(10, 11 - r);
+    PrintFileLetter(screen, 9 - r);
   }
   for (int rank = 1; rank <= 8; ++rank)
     for (int file = 1; file <= 8; ++file) {
       const PieceCode code = board[file][rank];
       if (code.IsEmpty()) continue;
-      Locate(10 - rank, file + 2);
+      screen.Locate(10 - rank, file + 2);
       // Each letter is printed in its colour between two returns to the
       // text colour; the colours set in between are never seen. The text
       // colour stays current, so the headings and the next board's
       // coordinates are drawn in it.
-      SetColour(kWhitePieceColour);
-      if (code.IsWhite()) PrintLine(PieceLetter(code));
-      SetColour(kTextColour);
-      SetColour(kBlackPieceColour);
-      if (code.IsBlack()) PrintLine(PieceLetter(code));
-      SetColour(kTextColour);
+      screen.SetColour(kWhitePieceColour);
+      if (code.IsWhite()) screen.PrintLine(PieceLetter(code));
+      screen.SetColour(kTextColour);
+      screen.SetColour(kBlackPieceColour);
+      if (code.IsBlack()) screen.PrintLine(PieceLetter(code));
+      screen.SetColour(kTextColour);
     }
-  Locate(1, kLabelColumn);
-  PrintLine(kTitleLine);
-  Locate(2, kLabelColumn);
-  PrintLine(kNoticeLine);
-  Beep();
+  screen.Locate(1, kLabelColumn);
+  screen.PrintLine(kTitleLine);
+  screen.Locate(2, kLabelColumn);
+  screen.PrintLine(kNoticeLine);
+  screen.Beep();
 }
 
-void ShowPreviousMovePair(const GameState& game) {
+void ShowPreviousMovePair(console::Screen& screen, const GameState& game) {
   const MovePair& pair = game.GameRecord[game.MoveNumber - 1];
-  PrintInteger(game.MoveNumber - 1);
-  Print(".");
-  Print(MoveCodeText(pair.White));
-  NextZone();
-  PrintLine(MoveCodeText(pair.Black));
+  screen.PrintInteger(game.MoveNumber - 1);
+  screen.Print(".");
+  screen.Print(MoveCodeText(pair.White));
+  screen.NextZone();
+  screen.PrintLine(MoveCodeText(pair.Black));
 }
 
-void ShowWhiteMove(const GameState& game) {
-  PrintInteger(game.MoveNumber);
-  Print(".");
-  PrintLine(MoveCodeText(game.GameRecord[game.MoveNumber].White));
+void ShowWhiteMove(console::Screen& screen, const GameState& game) {
+  screen.PrintInteger(game.MoveNumber);
+  screen.Print(".");
+  screen.PrintLine(MoveCodeText(game.GameRecord[game.MoveNumber].White));
 }
 
-void ShowCheckNotice() {
-  Locate(kCheckRow, 1);
-  PrintLine("CHECK!");
-  Beep();
+void ShowCheckNotice(console::Screen& screen) {
+  screen.Locate(kCheckRow, 1);
+  screen.PrintLine("CHECK!");
+  screen.Beep();
 }
 
-void ShowResultLine(std::string_view message) {
-  Locate(kResultRow, 1);
-  PrintLine(message);
+void ShowResultLine(console::Screen& screen, std::string_view message) {
+  screen.Locate(kResultRow, 1);
+  screen.PrintLine(message);
 }
 
 }  // namespace chess

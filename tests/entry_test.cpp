@@ -42,13 +42,13 @@ class Entering : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(testing::LoadFen(kAfterG1F3, game_));
     game_.GameRecord[1].White = 7163;
-    console::UseBackend(backend_);
     LoseCastlingRightsSeenAway(game_, Colour::kBlack);
     moves_ = GenerateBlackMoves(game_);  // the probe, which the entry looks each line up in
   }
-  void Enter() { EnterBlackMove(game_, moves_, line_); }
+  void Enter() { EnterBlackMove(game_, console_, moves_, line_); }
 
   testing::ScriptedBackend backend_;
+  console::Console console_{backend_};
   GameState game_;
   BlackMoveTable moves_;
   std::string line_;
@@ -66,7 +66,7 @@ TEST_F(Entering, RefusedLinesAskAgainAndChangeNothing) {
   EXPECT_EQ(game_.GameBoard, expected);
   EXPECT_EQ(game_.QuietMoves, 0);
   // The prompt is written over the earlier one on row 19.
-  const auto& screen = console::TheScreen();
+  const auto& screen = console_.screen;
   EXPECT_EQ(screen.Text(19, 1, 36), "Black's Move (coordinate notation)? ");
   EXPECT_EQ(screen.Text(19, 37, 6), "E7E5e4");
 }
@@ -88,11 +88,11 @@ TEST(EnteringPromotion, TheLastCharacterIsTheRankSoOnlyFourCharactersPromote) {
   // a2a1q reads its "q" as the to-rank (code 1210) and is refused; a2a1 makes a queen.
   GameState game = testing::GameFromFen("4k3/8/8/8/8/8/p7/4K3 b - - 0 1");
   testing::ScriptedBackend backend;
-  console::UseBackend(backend);
+  console::Console console(backend);
   const BlackMoveTable moves = GenerateBlackMoves(game);
   backend.QueueLines({"a2a1q", "a2a1"});
   std::string line;
-  EnterBlackMove(game, moves, line);
+  EnterBlackMove(game, console, moves, line);
   EXPECT_EQ(backend.Reads(), 2);
   EXPECT_EQ(testing::At(game.GameBoard, "a1"), "dn");
   EXPECT_EQ(testing::At(game.GameBoard, "a2"), "");

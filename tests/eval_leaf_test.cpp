@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "tests/support/scripted.h"
 #include "eval/leaf.h"
 #include "eval/leaf_rule.h"
 #include "game/state.h"
@@ -65,8 +64,6 @@ std::ostream& operator<<(std::ostream& out, Pair pair) {
 
 class LeafTest : public ::testing::Test {
  protected:
-  void SetUp() override { console::UseBackend(backend_); }
-
   // The pair of a position, by the fast scan; the plain rule must agree.
   static ScorePair Evaluate(std::string_view fen) {
     const Board board = BoardOf(fen);
@@ -74,8 +71,6 @@ class LeafTest : public ::testing::Test {
     EXPECT_EQ(P(fast), P(PlainLeafEvaluation(board))) << fen;
     return fast;
   }
-
-  testing::ScriptedBackend backend_;
 };
 
 constexpr std::string_view kInitial = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";

@@ -60,10 +60,10 @@ Played PlayWithLeafTime(std::int64_t leaf_ns) {
   testing::ScriptedBackend script;
   script.QueueLines({"e7e5", "d7d6"});
   script.SetIdleTime(leaf_ns);
-  UseBackend(script);
-  const ProgramExit exit = RunGame();
+  Console console(script);
+  const ProgramExit exit = RunGame(console);
   EXPECT_EQ(exit.status, kExitEndOfInput);
-  Played played{script.Presents(), script.Reads(), TheScreen().Beeps(), script.BeepsShown()};
+  Played played{script.Presents(), script.Reads(), console.screen.Beeps(), script.BeepsShown()};
   return played;
 }
 

@@ -1,6 +1,7 @@
 // Whole games through the real game cycle on the scripted console: the seven
 // result lines, the order of the end-of-game rules, the fifty-move count,
 // repetition, and a game from the standard position to its result.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "console/console.h"
 #include "tests/support/scripted.h"
+#include "eval/panel.h"
 #include "game/cycle.h"
 #include "game/endgame.h"
 #include "game/screen.h"
@@ -61,6 +63,8 @@ struct Ending {
   console::ProgramExit exit;
   std::string check_row;
   std::string result_row;
+  std::string prompt_row;
+  std::uint64_t beeps = 0;  // the game's beeps
 };
 
 std::string Trimmed(std::string row) {
@@ -71,11 +75,13 @@ std::string Trimmed(std::string row) {
 // Plays `game` to its end; Black is `black`.
 Ending Play(GameState& game, BlackPlayer& black) {
   black.Watch(game);
-  console::UseBackend(black);
+  console::Console console(black);
   Ending ending;
-  ending.exit = ContinueGame(game);
-  ending.check_row = Trimmed(console::TheScreen().RowText(kCheckRow));
-  ending.result_row = Trimmed(console::TheScreen().RowText(kResultRow));
+  ending.exit = ContinueGame(game, console);
+  ending.check_row = Trimmed(console.screen.RowText(kCheckRow));
+  ending.result_row = Trimmed(console.screen.RowText(kResultRow));
+  ending.prompt_row = Trimmed(console.screen.RowText(kPromptRow));
+  ending.beeps = console.screen.Beeps();
   return ending;
 }
 
@@ -108,7 +114,7 @@ TEST_P(ResultLines, ReachedThroughTheCycle) {
   EXPECT_EQ(ending.check_row, c.check ? "CHECK!" : "");
   EXPECT_EQ(game.MoveNumber, c.last_move);
   // The program ends right after the result line; the prompt is never written.
-  EXPECT_EQ(Trimmed(console::TheScreen().RowText(kPromptRow)), "");
+  EXPECT_EQ(ending.prompt_row, "");
 }
 
 // The fortress: Black's king on b7 guards its rook, which walks a8-b8-c8 (or
@@ -276,7 +282,7 @@ TEST(WholeGame, FromTheStandardPositionToAResultLine) {
   EXPECT_EQ(game.MoveNumber, 15);
   EXPECT_NE(game.GameRecord[15].White, 0);  // ended after White's move 15
   EXPECT_EQ(black.moves(), 14);
-  EXPECT_EQ(console::TheScreen().Beeps(), 30U);
+  EXPECT_EQ(ending.beeps, 30U);
 }
 
 // One cycle from the set-up: the search's table holds the fixed first move
@@ -284,15 +290,16 @@ TEST(WholeGame, FromTheStandardPositionToAResultLine) {
 // the probe's table.
 TEST(OneCycle, WhitePlaysFromItsSearchAndBlackFromItsProbe) {
   BlackPlayer black({"e7e5"}, 1);
-  console::UseBackend(black);
+  console::Console console(black);
+  StatisticsPanel panel(console);
   GameState game;
   SetUpGame(game);
-  const WhiteSearch search = SearchWhiteMoves(game);
+  const WhiteSearch search = SearchWhiteMoves(game, panel);
   EXPECT_EQ(search.candidates.Count(), 20);
   EXPECT_EQ(search.statistics.PositionsAnalysed, 400);
   EXPECT_EQ(search.candidates.RowAt(15).CandMove.code, 7163);
   std::string line;
-  ASSERT_FALSE(RunCycle(game, line).has_value());
+  ASSERT_FALSE(RunCycle(game, console, line).has_value());
   EXPECT_EQ(game.GameRecord[1].White, 7163);
   EXPECT_EQ(game.GameRecord[1].Black, 5755);
   EXPECT_EQ(testing::BoardFen(game.GameBoard), "rnbqkbnr/pppp1ppp/8/4p3/8/5N2/PPPPPPPP/RNBQKB1R");

@@ -247,8 +247,8 @@ std::string PlayGolden(const GoldenCase& c, int seed, GameState& game, std::vect
   }
   GoldenGame backend(static_cast<std::uint32_t>(seed * 7919 + static_cast<int>(c.name.size())), game);
   if (shown != nullptr) backend.KeepScreens(*shown);
-  console::UseBackend(backend);
-  const console::ProgramExit exit = ContinueGame(game);
+  console::Console console(backend);
+  const console::ProgramExit exit = ContinueGame(game, console);
   if (moves != nullptr) *moves = backend.MovesText();
   return backend.Summary(exit);
 }

@@ -17,8 +17,6 @@
 namespace chess {
 namespace {
 
-const console::Screen& Screen() { return console::TheScreen(); }
-
 std::string Bar(int marks, char mark) {
   return std::string(static_cast<std::size_t>(marks), mark) +
          std::string(static_cast<std::size_t>(31 - marks), ' ');
@@ -26,38 +24,48 @@ std::string Bar(int marks, char mark) {
 
 class PanelTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    console::UseBackend(backend_);
-    console::ClearTerminationRequest();
-  }
+  void SetUp() override { console::ClearTerminationRequest(); }
   void TearDown() override { console::ClearTerminationRequest(); }
 
+  const console::Screen& Screen() const { return console_.screen; }
+  // A fresh screen model, as for a new game.
+  void NewScreen() { console_.screen = console::Screen{}; }
   // Fills rows 4 to 14 with dots so that every cell the panel writes shows.
-  static void FillWithDots() {
+  void FillWithDots() {
     for (int row = 4; row <= 14; ++row) {
-      console::Locate(row, 1);
-      console::Print(std::string(80, '.'));
+      console_.screen.Locate(row, 1);
+      console_.screen.Print(std::string(80, '.'));
     }
   }
 
-  // One leaf with the given running pair; no frame is due.
+  // One leaf with the given running pair, counted as the search counts it,
+  // told to the panel; no frame is due.
   void Leaf(int material, int positional) {
+    ++statistics_.PositionsAnalysed;
     statistics_.RunningMinimum = {static_cast<i16>(material), static_cast<i16>(positional)};
-    ShowSearchStatistics(statistics_);
+    panel_.LeafSearched(statistics_);
   }
   // One leaf, and the panel written as at the search's end.
   void Show(int material, int positional) {
     Leaf(material, positional);
-    EndSearchStatistics(statistics_);
+    panel_.SearchEnded(statistics_);
+  }
+  // The figures of a search that starts now, after earlier ones of `total` seconds.
+  void StartSearch(i16 total) {
+    statistics_ = SearchStatistics{};
+    statistics_.TotalSeconds = total;
+    panel_.SearchStarted(statistics_);
   }
 
   testing::ScriptedBackend backend_;
+  console::Console console_{backend_};
+  StatisticsPanel panel_{console_};
   SearchStatistics statistics_;
 };
 
 TEST_F(PanelTest, RowsLabelsAndValuesInPlace) {
   FillWithDots();
-  console::SetColour(3);
+  console_.screen.SetColour(3);
   backend_.SetClock(112.0F);
   statistics_.MoveStartTime = 100.0F;
   statistics_.TotalSeconds = 30;
@@ -94,13 +102,11 @@ TEST_F(PanelTest, CountsLeavesFromOne) {
   Show(0, 0);
   Show(0, 0);
   EXPECT_EQ(Screen().Text(5, 49, 3), " 3 ");
-  EXPECT_EQ(statistics_.PositionsAnalysed, 3);
 }
 
 TEST_F(PanelTest, CountBeyondSixteenBitsIsShownInFull) {
   statistics_.PositionsAnalysed = 32767;
   Show(0, 0);
-  EXPECT_EQ(statistics_.PositionsAnalysed, 32768);
   EXPECT_EQ(Screen().Text(5, 49, 7), " 32768 ");
   statistics_.PositionsAnalysed = 99999;
   Show(0, 0);
@@ -122,12 +128,12 @@ TEST_F(PanelTest, LeavesBetweenTwoWritesLeaveTheirDigitsToo) {
   Leaf(-1234, 0);
   Leaf(56, 0);
   Leaf(7, 0);
-  EndSearchStatistics(statistics_);
+  panel_.SearchEnded(statistics_);
   EXPECT_EQ(Screen().Text(7, 49, 7), " 7  4  ");  // "-1234 ", then " 56 " over it, then " 7 "
   // A wider number covers the narrower ones before it.
   Leaf(-9, 0);
   Leaf(-12345, 0);
-  EndSearchStatistics(statistics_);
+  panel_.SearchEnded(statistics_);
   EXPECT_EQ(Screen().Text(7, 49, 7), "-12345 ");
 }
 
@@ -146,7 +152,7 @@ TEST_F(PanelTest, BarLength) {
       {1240, 31, '+'},                               // 31 marks fill columns 50..80
   };
   for (const Case& c : cases) {
-    console::UseBackend(backend_);
+    NewScreen();
     FillWithDots();
     Show(0, c.positional);
     EXPECT_EQ(Screen().Text(10, 50, 31), Bar(c.marks, c.mark)) << c.positional;
@@ -167,7 +173,7 @@ TEST_F(PanelTest, ShorterBarClearsTheLongerOne) {
 
 TEST_F(PanelTest, LongBarStopsAtTheRowsEnd) {
   for (int positional : {1600, -1600, 32767, -32768}) {
-    console::UseBackend(backend_);
+    NewScreen();
     FillWithDots();
     Show(0, positional);
     EXPECT_EQ(Screen().Text(10, 50, 31), Bar(31, positional > 0 ? '+' : '-')) << positional;
@@ -198,7 +204,7 @@ TEST_F(PanelTest, ElapsedAndTotalSeconds) {
       {"total at its limit", 0.0F, 1.0F, 32767, 1, " 1 s", " 32767 s"},
   };
   for (const Case& c : cases) {
-    console::UseBackend(backend_);
+    NewScreen();
     backend_.SetClock(c.now);
     statistics_ = SearchStatistics{};
     statistics_.MoveStartTime = c.start;
@@ -214,7 +220,7 @@ TEST_F(PanelTest, ElapsedAndTotalSeconds) {
 TEST_F(PanelTest, TheClockIsReadWhenThePanelIsWritten) {
   backend_.SetClock(50.0F, 1.0F);  // one second later at every reading
   backend_.SetIdleTime(30'000'000);  // 30 ms a leaf: a frame is due at every other leaf from the third
-  statistics_ = StartSearchStatistics(0);  // reads 50
+  StartSearch(0);  // reads 50
   Leaf(0, 0);
   Leaf(0, 0);
   EXPECT_EQ(backend_.Presents(), 0);
@@ -224,23 +230,23 @@ TEST_F(PanelTest, TheClockIsReadWhenThePanelIsWritten) {
   EXPECT_EQ(Screen().Text(5, 49, 3), " 3 ");
   EXPECT_EQ(Screen().Text(12, 49, 4), " 1 s");
   Leaf(0, 0);
-  EndSearchStatistics(statistics_);  // reads 52
+  panel_.SearchEnded(statistics_);  // reads 52
   EXPECT_EQ(statistics_.MoveSeconds, 2);
   EXPECT_EQ(Screen().Text(12, 49, 4), " 2 s");
   EXPECT_EQ(Screen().Text(5, 49, 3), " 4 ");
   // The search's end writes nothing again when its last leaf was written for a frame.
   Leaf(0, 0);  // leaf 5: a frame, reads 53
   ASSERT_EQ(backend_.Presents(), 2);
-  EndSearchStatistics(statistics_);
+  panel_.SearchEnded(statistics_);
   EXPECT_EQ(statistics_.MoveSeconds, 3);
 }
 
 TEST_F(PanelTest, ASearchWithoutLeavesShowsNoPanel) {
   FillWithDots();
   backend_.SetClock(20.0F);
-  statistics_ = StartSearchStatistics(5);
+  StartSearch(5);
   backend_.SetClock(22.0F);
-  EndSearchStatistics(statistics_);
+  panel_.SearchEnded(statistics_);
   EXPECT_EQ(statistics_.MoveSeconds, 2);  // still the search's seconds
   EXPECT_EQ(Screen().RowText(5), std::string(80, '.'));
   EXPECT_EQ(Screen().RowText(12), std::string(80, '.'));
@@ -339,31 +345,33 @@ TEST(PanelForFrames, EqualsThePanelPrintedAtEveryLeafAtEveryFrameAndAfter) {
     SCOPED_TRACE("a frame every " + std::to_string(period) + " leaves");
     console::Screen full;
     FramesAlongside backend(period, full);
-    console::UseBackend(backend);
-    console::SetColour(11);
-    full = console::TheScreen();
+    console::Console shown(backend);
+    StatisticsPanel panel(shown);
+    shown.screen.SetColour(11);
+    full = shown.screen;
     // Pairs of every width, narrower and wider in turn, the count crossing
     // from four digits to five and the total reaching its 16-bit limit.
     std::mt19937 random(20261226);
-    SearchStatistics s = StartSearchStatistics(32'750);
+    SearchStatistics s;
+    s.TotalSeconds = 32'750;
+    panel.SearchStarted(s);
     s.PositionsAnalysed = 9'900;
     for (int leaf = 0; leaf < 400; ++leaf) {
       const int width = static_cast<int>(random() % 5);
       const int limit[] = {9, 99, 999, 9999, 32767};
       s.RunningMinimum.material = static_cast<i16>(static_cast<int>(random() % 207) - 103);
       s.RunningMinimum.positional = static_cast<i16>(static_cast<int>(random() % (2 * limit[width] + 1)) - limit[width]);
+      ++s.PositionsAnalysed;
       backend.CountLeaf();
-      SearchStatistics printed = s;
-      ++printed.PositionsAnalysed;
-      PrintPanelInFull(full, printed, SecondsSince(s.MoveStartTime, backend.SecondsSinceMidnight()));
-      ShowSearchStatistics(s);
+      PrintPanelInFull(full, s, SecondsSince(s.MoveStartTime, backend.SecondsSinceMidnight()));
+      panel.LeafSearched(s);
       ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
-    EndSearchStatistics(s);
+    panel.SearchEnded(s);
     if (period != 0) {
       EXPECT_GE(backend.Frames(), 4);
     }
-    ExpectSameScreen(console::TheScreen(), full, "after the search");
+    ExpectSameScreen(shown.screen, full, "after the search");
   }
 }
 

@@ -2,8 +2,7 @@
 // lines, the print zones and line ends.
 #include <gtest/gtest.h>
 
-#include "console/console.h"
-#include "tests/support/scripted.h"
+#include "console/screen.h"
 #include "game/cycle.h"
 #include "game/screen.h"
 #include "game/state.h"
@@ -12,56 +11,55 @@ namespace chess {
 namespace {
 
 using console::Cell;
-using console::TheScreen;
 
+// The game draws on a screen model of its own; no back end shows it here.
 class ScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { console::UseBackend(backend_); }
-  const console::Screen& screen() { return TheScreen(); }
-  testing::ScriptedBackend backend_;
+  const console::Screen& screen() { return screen_; }
+  console::Screen screen_;
 };
 
 TEST_F(ScreenTest, PrintZonesLineEndsAndTheLastColumn) {
-  console::Locate(3, 1);
-  console::Print("abc");
-  console::NextZone();
+  screen_.Locate(3, 1);
+  screen_.Print("abc");
+  screen_.NextZone();
   EXPECT_EQ(screen().CursorColumn(), 15);
-  console::Print("x");
-  console::NextZone();
+  screen_.Print("x");
+  screen_.NextZone();
   EXPECT_EQ(screen().CursorColumn(), 29);
-  console::Locate(3, 71);
-  console::NextZone();  // no zone starts after 71 on this row
+  screen_.Locate(3, 71);
+  screen_.NextZone();  // no zone starts after 71 on this row
   EXPECT_EQ(screen().CursorRow(), 4);
   EXPECT_EQ(screen().CursorColumn(), 1);
 
-  console::Locate(5, 75);
-  console::PrintLine("abcdef");  // reaches column 80 exactly
+  screen_.Locate(5, 75);
+  screen_.PrintLine("abcdef");  // reaches column 80 exactly
   EXPECT_EQ(screen().Text(5, 75, 6), "abcdef");
   EXPECT_EQ(screen().CursorRow(), 6);  // the line end does not skip a row
   EXPECT_EQ(screen().CursorColumn(), 1);
-  console::Locate(7, 79);
-  console::Print("xyz");  // wraps onto the next row
+  screen_.Locate(7, 79);
+  screen_.Print("xyz");  // wraps onto the next row
   EXPECT_EQ(screen().Text(7, 79, 2), "xy");
   EXPECT_EQ(screen().Text(8, 1, 1), "z");
   // A line end erases nothing.
-  console::Locate(7, 79);
-  console::PrintLine();
+  screen_.Locate(7, 79);
+  screen_.PrintLine();
   EXPECT_EQ(screen().Text(7, 79, 2), "xy");
 }
 
 TEST_F(ScreenTest, IntegerForm) {
-  console::Locate(1, 1);
-  console::PrintInteger(1);
-  console::PrintInteger(-45);
-  console::PrintInteger(0);
-  console::PrintInteger(32767);
+  screen_.Locate(1, 1);
+  screen_.PrintInteger(1);
+  screen_.PrintInteger(-45);
+  screen_.PrintInteger(0);
+  screen_.PrintInteger(32767);
   EXPECT_EQ(screen().Text(1, 1, 17), " 1 -45  0  32767 ");
 }
 
 TEST_F(ScreenTest, FirstBoardOfTheGame) {
   GameState game;
   SetUpGame(game);
-  DrawScreen(game.GameBoard);
+  DrawScreen(screen_, game.GameBoard);
   const auto& s = screen();
   EXPECT_EQ(s.Beeps(), 1U);
   EXPECT_EQ(s.Text(1, 3, 8), "ABCDEFGH");
@@ -100,7 +98,7 @@ TEST_F(ScreenTest, FirstBoardOfTheGame) {
   for (int row = 11; row <= 25; ++row) EXPECT_EQ(s.RowText(row), std::string(80, ' '));
 
   // A second board: the coordinates are now cyan too.
-  DrawScreen(game.GameBoard);
+  DrawScreen(screen_, game.GameBoard);
   EXPECT_EQ(s.At(1, 3).colour, kTextColour);
   EXPECT_EQ(s.Beeps(), 2U);
 }
@@ -120,15 +118,15 @@ TEST_F(ScreenTest, MoveLinesWithOneTwoAndThreeDigitNumbers) {
     GameState game;
     game.MoveNumber = static_cast<i16>(c.number);
     game.GameRecord[c.number] = MovePair{7163, 5755};
-    console::ClearScreen();
-    console::Locate(kMoveLineRow, 1);
-    ShowWhiteMove(game);
+    screen_.Clear();
+    screen_.Locate(kMoveLineRow, 1);
+    ShowWhiteMove(screen_, game);
     EXPECT_EQ(screen().Text(kMoveLineRow, 1, 20), (c.white_line + std::string(20, ' ')).substr(0, 20));
     EXPECT_EQ(screen().CursorRow(), kMoveLineRow + 1);
     game.MoveNumber = static_cast<i16>(c.number + 1);
-    console::ClearScreen();
-    console::Locate(kMoveLineRow, 1);
-    ShowPreviousMovePair(game);
+    screen_.Clear();
+    screen_.Locate(kMoveLineRow, 1);
+    ShowPreviousMovePair(screen_, game);
     EXPECT_EQ(screen().Text(kMoveLineRow, 1, 20), (c.search_line + std::string(20, ' ')).substr(0, 20));
     EXPECT_EQ(screen().Text(kMoveLineRow, 15, 4), "E7E5");
   }

@@ -9,26 +9,30 @@
 
 #include "tests/support/scripted.h"
 #include "eval/leaf_rule.h"
+#include "eval/panel.h"
 #include "eval/search.h"
 #include "game/cycle.h"
 #include "movegen/castling.h"
 #include "movegen/generators.h"
 #include "safety/replies.h"
 #include "tests/support/position.h"
+#include "tests/support/replies.h"
 
 namespace chess {
 namespace {
 
 class Search : public ::testing::Test {
  protected:
-  void SetUp() override { console::UseBackend(backend_); }
-  // White's search in the position `fen`, as the cycle runs it.
+  // White's search in the position `fen`, as the cycle runs it: the panel
+  // follows it on a scripted console.
   WhiteSearch Run(const char* fen) {
     game_ = testing::GameFromFen(fen);
     LoseCastlingRightsSeenAway(game_, Colour::kWhite);
-    return SearchWhiteMoves(game_);
+    return SearchWhiteMoves(game_, panel_);
   }
   testing::ScriptedBackend backend_;
+  console::Console console_{backend_};
+  StatisticsPanel panel_{console_};
   GameState game_;
 };
 
@@ -56,8 +60,8 @@ TEST_P(WholeSearch, EvaluatesEveryReplyOnce) {
   EXPECT_EQ(search.candidates.Count(), GetParam().candidates);
   EXPECT_EQ(search.statistics.PositionsAnalysed, GetParam().leaves);
   // The panel shows the count on row 5 from column 49.
-  EXPECT_EQ(console::TheScreen().Text(5, 25, 24), "ANALIZED POSITIONS    : ");
-  EXPECT_EQ(console::TheScreen().Text(5, 50, static_cast<int>(std::to_string(GetParam().leaves).size())),
+  EXPECT_EQ(console_.screen.Text(5, 25, 24), "ANALIZED POSITIONS    : ");
+  EXPECT_EQ(console_.screen.Text(5, 50, static_cast<int>(std::to_string(GetParam().leaves).size())),
             std::to_string(GetParam().leaves));
   // The search plays nothing.
   EXPECT_EQ(game_.GameBoard, testing::GameFromFen(GetParam().fen).GameBoard);
@@ -245,11 +249,12 @@ TEST_F(Search, PanelShowsTheRunningMinimumAfterTheLeaf) {
   const ScorePair leaf = PlainLeafEvaluation(reply);
   ASSERT_EQ(leaf.material, 4);  // rook and pawn against a pawn
   backend_.SetClock(97.0F);
-  SearchStatistics statistics = StartSearchStatistics(0);
+  SearchStatistics statistics;
+  panel_.SearchStarted(statistics);
   backend_.SetClock(100.0F);
-  EXPECT_EQ(ScoreCandidate(candidate, 0, {false, false}, statistics), leaf);
-  EndSearchStatistics(statistics);
-  const console::Screen& screen = console::TheScreen();
+  EXPECT_EQ(ScoreCandidate(candidate, 0, {false, false}, statistics, panel_), leaf);
+  panel_.SearchEnded(statistics);
+  const console::Screen& screen = console_.screen;
   EXPECT_EQ(statistics.PositionsAnalysed, 1);
   EXPECT_EQ(statistics.MoveSeconds, 3);
   EXPECT_EQ(screen.Text(5, 49, 3), " 1 ");
@@ -259,6 +264,83 @@ TEST_F(Search, PanelShowsTheRunningMinimumAfterTheLeaf) {
   char positional[8];
   const int length = std::snprintf(positional, sizeof positional, "% d", leaf.positional);
   EXPECT_EQ(screen.Text(8, 49, length), positional);
+}
+
+// ---- The search with an observer of the test's own, no screen, no back end --
+
+// Keeps what the search tells it, in order; throws at leaf `stop_at` (0: never).
+class RecordingObserver final : public SearchObserver {
+ public:
+  explicit RecordingObserver(int stop_at = 0) : stop_at_(stop_at) {}
+  struct Stop {};
+
+  void SearchStarted(SearchStatistics& statistics) override {
+    events.push_back('S');
+    total_at_start = statistics.TotalSeconds;
+    leaves_at_start = statistics.PositionsAnalysed;
+  }
+  void LeafSearched(SearchStatistics& statistics) override {
+    events.push_back('L');
+    counts.push_back(statistics.PositionsAnalysed);
+    running.push_back(statistics.RunningMinimum);
+    if (statistics.PositionsAnalysed == stop_at_) throw Stop{};
+  }
+  void SearchEnded(SearchStatistics&) override { events.push_back('E'); }
+
+  std::string events;  // S, then an L for every leaf, then E
+  std::vector<std::int32_t> counts;
+  std::vector<ScorePair> running;
+  int total_at_start = -1, leaves_at_start = -1;
+
+ private:
+  int stop_at_;
+};
+
+TEST(SearchObserved, ToldOfTheStartEveryLeafAndTheEndWithNoBackEnd) {
+  GameState game = testing::GameFromFen("4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 2");
+  game.TotalSeconds = 77;
+  RecordingObserver observer;
+  const WhiteSearch search = SearchWhiteMoves(game, observer);
+  const int leaves = search.statistics.PositionsAnalysed;
+  ASSERT_GT(leaves, 0);
+  EXPECT_EQ(observer.events, "S" + std::string(static_cast<std::size_t>(leaves), 'L') + "E");
+  EXPECT_EQ(observer.total_at_start, 77);
+  EXPECT_EQ(observer.leaves_at_start, 0);
+  // Each leaf is counted before the observer hears of it, one by one.
+  for (int k = 0; k < leaves; ++k) EXPECT_EQ(observer.counts[static_cast<std::size_t>(k)], k + 1);
+  // Within each candidate the running minimum only falls, and it ends at the
+  // candidate's pair (no candidate here mates, stalemates or draws).
+  std::size_t leaf = 0;
+  for (const Candidate& row : search.candidates.Rows()) {
+    Board ply1 = game.GameBoard;
+    PlayMove<Colour::kWhite>(ply1, row.CandMove);
+    const int replies = testing::ForEachReply(ply1, row.CandMove.code, RightsKept<Colour::kBlack>(ply1, game.BlackCastle),
+                                              [](const TriedMove&, const Board&) {});
+    ASSERT_GT(replies, 0);
+    for (int r = 1; r < replies; ++r)
+      EXPECT_FALSE(Below(observer.running[leaf + static_cast<std::size_t>(r) - 1],
+                         observer.running[leaf + static_cast<std::size_t>(r)]));
+    leaf += static_cast<std::size_t>(replies);
+    EXPECT_EQ(observer.running[leaf - 1], row.CandScore) << row.CandMove.code;
+  }
+  EXPECT_EQ(leaf, static_cast<std::size_t>(leaves));
+  // The same search followed by the game's panel finds the same table.
+  testing::ScriptedBackend backend;
+  console::Console console(backend);
+  StatisticsPanel panel(console);
+  const WhiteSearch shown = SearchWhiteMoves(game, panel);
+  ASSERT_EQ(shown.candidates.Count(), search.candidates.Count());
+  for (int k = 1; k <= shown.candidates.Count(); ++k) {
+    EXPECT_EQ(shown.candidates.RowAt(k).CandMove.code, search.candidates.RowAt(k).CandMove.code);
+    EXPECT_EQ(shown.candidates.RowAt(k).CandScore, search.candidates.RowAt(k).CandScore);
+  }
+}
+
+TEST(SearchObserved, AnExceptionFromTheObserverEndsTheSearchThere) {
+  const GameState game = testing::GameFromFen(testing::kStartFen);
+  RecordingObserver observer(57);
+  EXPECT_THROW(SearchWhiteMoves(game, observer), RecordingObserver::Stop);
+  EXPECT_EQ(observer.events, "S" + std::string(57, 'L'));  // no leaf after it, and no end
 }
 
 }  // namespace

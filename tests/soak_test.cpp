@@ -66,6 +66,14 @@ struct Events {
 // One seeded game, seen from Black's chair. The game reads the clock first at
 // the top of every cycle (after Black's move and the counter's increment) and
 // calls ReadLine at Black's prompt (after White's move): the checks run there.
+// The search's steps without its panel: the candidate table alone counts here.
+class IgnoringObserver final : public SearchObserver {
+ public:
+  void SearchStarted(SearchStatistics&) override {}
+  void LeafSearched(SearchStatistics&) override {}
+  void SearchEnded(SearchStatistics&) override {}
+};
+
 class SoakGame final : public testing::PlayerBackend {
  public:
   // Black of `game`, a game from the set-up.
@@ -106,7 +114,7 @@ class SoakGame final : public testing::PlayerBackend {
 
   // After the game returned: the result must be the one the rules give at
   // the point where the game stopped.
-  void CheckEnd(const console::ProgramExit& exit) {
+  void CheckEnd(const console::ProgramExit& exit, const console::Screen& screen) {
     if (exit.status == console::kExitEndOfInput) {
       if (!capped_) Fail("input ended before the cap: " + exit.message);
       result_ = "(move cap)";
@@ -119,7 +127,7 @@ class SoakGame final : public testing::PlayerBackend {
       if (answered_ == cycle_) Fail("the game ended after Black's move was accepted");
       AfterWhiteMove();
     }
-    std::string row = console::TheScreen().RowText(kResultRow);
+    std::string row = screen.RowText(kResultRow);
     row.erase(row.find_last_not_of(' ') + 1);
     if (expected_end_.empty()) Fail("the game ended with \"" + row + "\" where no rule applies");
     if (row != expected_end_) Fail("result \"" + row + "\", expected \"" + expected_end_ + "\"");
@@ -179,8 +187,9 @@ class SoakGame final : public testing::PlayerBackend {
   void ScoreWhiteCandidates() {
     WhiteSearch search;
     const CastlingRights black = game_.BlackCastle;
+    IgnoringObserver observer;
     GenerateWhiteMoves(game_, [&](const TriedMove& move, const Board& ply1) {
-      RecordCandidate(search, move, ply1, black);
+      RecordCandidate(search, move, ply1, black, observer);
     });
     candidates_ = search.candidates;
   }
@@ -345,9 +354,9 @@ TEST_P(Soak, RandomBlackAgainstTheGame) {
     }
     const auto game_seed = static_cast<std::uint32_t>(seed);
     SoakGame game = c.fen.empty() ? SoakGame::FromSetUp(game_seed, played) : SoakGame::FromLoadedState(game_seed, played);
-    console::UseBackend(game);
+    console::Console console(game);
     try {
-      game.CheckEnd(ContinueGame(played));
+      game.CheckEnd(ContinueGame(played, console), console.screen);
     } catch (const SoakFailure& failure) {
       ADD_FAILURE() << c.name << ", seed " << seed << ": " << failure.what() << "\n  at " << game.Describe();
       continue;

@@ -91,10 +91,10 @@ Model WholeGame() {
     GameState played;
     SetUpGame(played);
     ModelGame game(seed, played);
-    console::UseBackend(game);
-    const console::ProgramExit exit = ContinueGame(played);
+    console::Console console(game);
+    const console::ProgramExit exit = ContinueGame(played, console);
     if (exit.status != console::kExitGameOver) continue;
-    return Model{game.prompts, game.lines, console::TheScreen(), exit.status};
+    return Model{game.prompts, game.lines, console.screen, exit.status};
   }
   return Model{};
 }
