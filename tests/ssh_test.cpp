@@ -368,13 +368,15 @@ class SshServer {
   bool RemoveScratch();
 
   pid_t Pid() const { return pid_; }
-  const std::string& Scratch() const { return scratch_; }
+  int Port() const { return port_; }
   std::vector<std::string> Env() const { return Environment(scratch_ + "/home"); }
   std::string Log() const { return "sshd's log:\n" + ReadFile(scratch_ + "/sshd.log"); }
 
   // The client's command line: `ssh` to the game, with `-tt` when `terminal`,
-  // and `command` as the command asked for (ForceCommand replaces it).
-  std::vector<std::string> Client(bool terminal, const std::string& command = "") const;
+  // the client's `options`, and `command` as the command asked for
+  // (ForceCommand replaces it).
+  std::vector<std::string> Client(bool terminal, const std::string& command = "",
+                                  const std::vector<std::string>& options = {}) const;
 
  private:
   std::string MakeKeys();
@@ -426,18 +428,45 @@ std::string SshServer::MakeKeys() {
   return {};
 }
 
+// The players' Match block as doc/hosting.md gives it, for this server: the
+// test's account in place of `play`, the game built here in place of the
+// installed one, and the test's client key as the players' keys. Empty when
+// the page has no such block.
+std::string HostingBlock(const std::string& user, const std::string& game, const std::string& keys) {
+  std::istringstream page(ReadFile(std::string(CHESS_SOURCE_DIR) + "/doc/hosting.md"));
+  std::string block;
+  for (std::string line; std::getline(page, line);) {
+    if (block.empty() && line != "Match User play") continue;
+    if (line.rfind("```", 0) == 0) break;
+    block += line + "\n";
+  }
+  const auto replace = [&block](const std::string& from, const std::string& to) {
+    const std::size_t at = block.find(from);
+    if (at == std::string::npos) return false;
+    block.replace(at, from.size(), to);
+    return true;
+  };
+  const bool whole = replace("Match User play", "Match User " + user) &&
+                     replace("ForceCommand /usr/games/chess", "ForceCommand '" + game + "'") &&
+                     replace("AuthorizedKeysFile /etc/ssh/chess-players", "AuthorizedKeysFile " + keys);
+  return whole ? block : "";
+}
+
 std::string SshServer::WriteConfig(bool penalties_option) {
-  std::ofstream config(scratch_ + "/sshd_config");
   const std::string game = fs::canonical(CHESS_BINARY).string();
   if (game.find('\'') != std::string::npos) return "the game's path holds a quote: " + game;
+  const std::string players = HostingBlock(user_, game, scratch_ + "/authorized_keys");
+  if (players.empty()) return "doc/hosting.md has no Match block for play as this test reads it";
+  std::ofstream config(scratch_ + "/sshd_config");
   config << "ListenAddress 127.0.0.1\nPort " << port_ << "\nHostKey " << scratch_ << "/host_key\nPidFile "
-         << scratch_ << "/sshd.pid\nAuthorizedKeysFile " << scratch_ << "/authorized_keys\n"
+         << scratch_ << "/sshd.pid\n"
          // The scratch folder lies in /tmp, which every user may write.
-         << "StrictModes no\nUsePAM no\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n"
-         << "PubkeyAuthentication yes\nForceCommand '" << game << "'\n"
-         << "DisableForwarding yes\nPermitTTY yes\nPermitUserRC no\nPermitUserEnvironment no\n"
-         << "PrintMotd no\nPrintLastLog no\nMaxSessions 1\nMaxStartups 200\nLogLevel VERBOSE\n"
-         << (penalties_option ? "PerSourcePenalties no\n" : "");
+         << "StrictModes no\nUsePAM no\nPermitUserEnvironment no\nPrintMotd no\nPrintLastLog no\n"
+         << "MaxStartups 200\nLogLevel VERBOSE\n" << (penalties_option ? "PerSourcePenalties no\n" : "")
+         // Offered to every account, as Debian's main configuration offers it.
+         << "Subsystem sftp internal-sftp\n"
+         << "# The players' block of doc/hosting.md.\n"
+         << players;
   config.close();
   std::ofstream known(scratch_ + "/known_hosts");
   known << "[127.0.0.1]:" << port_ << " " << ReadFile(scratch_ + "/host_key.pub");
@@ -493,7 +522,8 @@ bool SshServer::RemoveScratch() {
   return gone;
 }
 
-std::vector<std::string> SshServer::Client(bool terminal, const std::string& command) const {
+std::vector<std::string> SshServer::Client(bool terminal, const std::string& command,
+                                           const std::vector<std::string>& options) const {
   std::vector<std::string> argv = {kSsh,
                                    "-F", "/dev/null",
                                    "-o", "BatchMode=yes",
@@ -506,6 +536,7 @@ std::vector<std::string> SshServer::Client(bool terminal, const std::string& com
                                    "-o", "ConnectTimeout=60",
                                    "-p", std::to_string(port_)};
   if (terminal) argv.push_back("-tt");
+  argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(user_ + "@127.0.0.1");
   if (!command.empty()) argv.push_back(command);
   return argv;
@@ -607,17 +638,72 @@ TEST_F(Ssh, PlaysThroughAPipeWithoutATerminal) {
   EXPECT_NE(remote.errors.find(local.errors), std::string::npos) << remote.errors;
 }
 
-// A command asked for is not run: ForceCommand starts the game instead, and
-// what would be the shell's input is Black's lines.
+// A command or a subsystem asked for is not run: ForceCommand starts the game
+// instead, and what would be the shell's input is Black's lines.
 TEST_F(Ssh, ACommandAskedForStillGetsTheGame) {
-  for (const char* command : {"/bin/sh", "/bin/sh -c 'echo shell-$((6*7))'", "exec /bin/bash -i"}) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string command;
+  };
+  const std::vector<Case> cases = {
+      {{}, "/bin/sh"},
+      {{}, "/bin/sh -c 'echo shell-$((6*7))'"},
+      {{}, "exec /bin/bash -i"},
+      {{"-s"}, "sftp"},  // the file-transfer subsystem
+  };
+  for (const Case& c : cases) {
     const std::string input = "echo shell-$((6*7))\ne7e5\n";
-    const PipeGame remote = PlayThroughPipe(server_.Client(false, command), server_.Env(), input);
-    EXPECT_EQ(remote.status, chess::console::kExitEndOfInput) << command << ": " << remote.errors;
-    EXPECT_EQ(remote.output.find("shell-42"), std::string::npos) << command;
-    EXPECT_NE(remote.output.find("G1F3"), std::string::npos) << command;
-    EXPECT_NE(remote.output.find("F3E5"), std::string::npos) << command;
+    const PipeGame remote = PlayThroughPipe(server_.Client(false, c.command, c.options), server_.Env(), input);
+    EXPECT_EQ(remote.status, chess::console::kExitEndOfInput) << c.command << ": " << remote.errors;
+    EXPECT_EQ(remote.output.find("shell-42"), std::string::npos) << c.command;
+    EXPECT_NE(remote.output.find("G1F3"), std::string::npos) << c.command;
+    EXPECT_NE(remote.output.find("F3E5"), std::string::npos) << c.command;
   }
+}
+
+// A connection to 127.0.0.1's `port`, or -1.
+int ConnectTo(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+// No forwarding: a port the client asks the server to listen on is refused,
+// and a connection through a port the client forwards to the server's own
+// sshd is closed without a byte from it (forwarded, it would greet with its
+// "SSH-2.0-" line).
+TEST_F(Ssh, ForwardingIsRefused) {
+  PipedProgram remote(server_.Client(false, "", {"-N", "-o", "ExitOnForwardFailure=yes", "-R", "0:127.0.0.1:22"}),
+                      server_.Env());
+  EXPECT_EQ(remote.Wait(Clock::now() + kStepTimeout), 255) << "the server took a remote forward";
+  PumpUntil({&remote}, [&] { return remote.OutputEnded(); }, Clock::now() + kStepTimeout);
+  EXPECT_NE(remote.Errors().find("forwarding failed"), std::string::npos) << remote.Errors();
+
+  const int local_port = FreePort();
+  const std::string forward = std::to_string(local_port) + ":127.0.0.1:" + std::to_string(server_.Port());
+  PipedProgram local(server_.Client(false, "", {"-N", "-o", "ExitOnForwardFailure=yes", "-L", forward}),
+                     server_.Env());
+  int connection = -1;
+  const auto deadline = Clock::now() + kStepTimeout;
+  while ((connection = ConnectTo(local_port)) < 0 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_GE(connection, 0) << "the client never listened on its forwarded port";
+  std::string received;
+  pollfd ready{connection, POLLIN, 0};
+  char buffer[256];
+  ssize_t n = 1;
+  while (n > 0 && Clock::now() < deadline && poll(&ready, 1, 100) >= 0)
+    if ((ready.revents & (POLLIN | POLLHUP)) != 0 && (n = read(connection, buffer, sizeof buffer)) > 0)
+      received.append(buffer, static_cast<std::size_t>(n));
+  close(connection);
+  EXPECT_EQ(n, 0) << "the forwarded connection stayed open";
+  EXPECT_EQ(received.find("SSH-2.0-"), std::string::npos) << "the server forwarded the connection";
+  kill(local.Pid(), SIGTERM);
+  local.Wait(Clock::now() + kStepTimeout);
 }
 
 // A client killed in the middle of a game, on a terminal or through a pipe,
