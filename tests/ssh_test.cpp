@@ -580,6 +580,16 @@ class Ssh : public ::testing::Test {
     if (HasFailure()) std::cerr << log;
   }
 
+  // sshd run by another user than root gives no session a terminal: it may
+  // not write the login records, and ends such a session at once.
+  void SkipUnlessTerminals() {
+    if (geteuid() != 0)
+      GTEST_SKIP() << "sshd run by a user other than root gives no session a terminal (it may not write the "
+                   << "login records): the tests on a terminal run as root only, as in CI";
+  }
+
+  void KillClientMidGame(bool terminal);
+
   // A game played on the test's own pseudo-terminal, by `argv`.
   static std::unique_ptr<PtySession> OnTerminal(const std::vector<std::string>& argv,
                                                 const std::vector<std::string>& env) {
@@ -603,6 +613,8 @@ bool AtPrompt(const VtScreen& screen, int number) {
 // whole board, every character and colour, are those of the game played
 // here; Ctrl-D ends it with its status for the end of input.
 TEST_F(Ssh, PlaysOnATerminalThroughSshTT) {
+  SkipUnlessTerminals();
+  if (IsSkipped()) return;
   auto remote = OnTerminal(server_.Client(true), server_.Env());
   auto local = OnTerminal({CHESS_BINARY}, server_.Env());
   ASSERT_TRUE(remote->Started() && local->Started());
@@ -706,39 +718,48 @@ TEST_F(Ssh, ForwardingIsRefused) {
   local.Wait(Clock::now() + kStepTimeout);
 }
 
-// A client killed in the middle of a game, on a terminal or through a pipe,
-// leaves no game process a second later.
-TEST_F(Ssh, KillingTheClientEndsTheGameWithinASecond) {
-  for (const bool terminal : {true, false}) {
-    std::unique_ptr<PtySession> on_terminal;
-    std::unique_ptr<PipedProgram> piped;
-    pid_t client = -1;
-    if (terminal) {
-      on_terminal = OnTerminal(server_.Client(true), server_.Env());
-      ASSERT_TRUE(on_terminal->WaitUntil([&] { return AtPrompt(on_terminal->Screen(), 1); }, kStepTimeout))
-          << on_terminal->Transcript() << server_.Log();
-      client = on_terminal->Pid();
-    } else {
-      piped = std::make_unique<PipedProgram>(server_.Client(false), server_.Env());
-      ASSERT_TRUE(piped->Write("e7e5\n"));
-      ASSERT_TRUE(PumpUntil({piped.get()}, [&] { return piped->Output().find("F3E5") != std::string::npos; },
-                            Clock::now() + kStepTimeout))
-          << piped->Errors() << server_.Log();
-      client = piped->Pid();
-    }
-    ASSERT_EQ(RunningGames(), 1) << (terminal ? "on a terminal" : "through a pipe");
-    const auto killed = Clock::now();
-    kill(client, SIGKILL);
-    while (RunningGames() > 0 && Clock::now() < killed + 5s) {
-      ReapOrphans();
-      std::this_thread::sleep_for(1ms);
-    }
-    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed);
-    std::cout << (terminal ? "on a terminal" : "through a pipe") << ": no game process " << after.count()
-              << " ms after the client was killed\n";
-    EXPECT_LT(after, 1000ms) << (terminal ? "on a terminal" : "through a pipe");
+// The client killed in the middle of a game leaves no game process a second
+// later.
+void Ssh::KillClientMidGame(bool terminal) {
+  std::unique_ptr<PtySession> on_terminal;
+  std::unique_ptr<PipedProgram> piped;
+  if (terminal) {
+    on_terminal = OnTerminal(server_.Client(true), server_.Env());
+    ASSERT_TRUE(on_terminal->WaitUntil([&] { return AtPrompt(on_terminal->Screen(), 1); }, kStepTimeout))
+        << on_terminal->Transcript() << server_.Log();
+  } else {
+    piped = std::make_unique<PipedProgram>(server_.Client(false), server_.Env());
+    ASSERT_TRUE(piped->Write("e7e5\n"));
+    ASSERT_TRUE(PumpUntil({piped.get()}, [&] { return piped->Output().find("F3E5") != std::string::npos; },
+                          Clock::now() + kStepTimeout))
+        << piped->Errors() << server_.Log();
   }
+  ASSERT_EQ(RunningGames(), 1);
+  const auto killed = Clock::now();
+  kill(terminal ? on_terminal->Pid() : piped->Pid(), SIGKILL);
+  // The client reaped by its owner first, so that no other wait takes it.
+  if (terminal) {
+    on_terminal->WaitForExit(kStepTimeout, false);
+  } else {
+    piped->Wait(Clock::now() + kStepTimeout);
+  }
+  while (RunningGames() > 0 && Clock::now() < killed + 5s) {
+    ReapOrphans();
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed);
+  std::cout << (terminal ? "on a terminal" : "through a pipe") << ": no game process " << after.count()
+            << " ms after the client was killed\n";
+  EXPECT_LT(after, 1000ms);
 }
+
+TEST_F(Ssh, KillingTheClientOnATerminalEndsTheGameWithinASecond) {
+  SkipUnlessTerminals();
+  if (IsSkipped()) return;
+  KillClientMidGame(true);
+}
+
+TEST_F(Ssh, KillingTheClientOfAPipeEndsTheGameWithinASecond) { KillClientMidGame(false); }
 
 // Fifty players connect at once; once every one has its first screen, fifty
 // games run side by side; then each plays its own moves, and each ends with
