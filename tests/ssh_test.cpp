@@ -400,7 +400,7 @@ std::string SshServer::Start() {
   // sshd started by root separates its privileges into an empty folder,
   // /run/sshd, which the ssh service makes at each start; made here as the
   // service makes it, when missing, and left (other servers may use it).
-  if (geteuid() == 0 && !fs::exists("/run/sshd") && mkdir("/run/sshd", 0755) != 0)
+  if (geteuid() == 0 && mkdir("/run/sshd", 0755) != 0 && errno != EEXIST)
     return "cannot make sshd's folder /run/sshd";
   if (std::string error = MakeKeys(); !error.empty()) return error;
   for (int attempt = 0; attempt < 5; ++attempt) {
