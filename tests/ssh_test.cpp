@@ -1,0 +1,820 @@
+// The game served to other players by OpenSSH, tested with a real server.
+// Each test starts Debian's sshd as a daemon of its own (`sshd -D -f
+// CONFIG`) on 127.0.0.1 and a free port, with a host key, a client key and a
+// configuration made in a scratch folder and ForceCommand to the game, as
+// doc/hosting.md sets a server up; the system's ssh configuration is neither
+// read nor changed. The tests play through `ssh -tt` on a pseudo-terminal and
+// through a pipe, ask for a shell the server must not start, kill the client
+// in the middle of a game, and play fifty games at once. Every test ends by
+// stopping its sshd by its PID and checking that no process it started is
+// left and the scratch folder is gone. Skipped, saying why, where sshd or ssh
+// is not installed; labelled `ssh`, so `ctest -L ssh` runs these alone.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/backend.h"
+#include "game/screen.h"
+#include "tests/support/prompt.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/vt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using chess::testing::PtySession;
+using chess::testing::VtScreen;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// How long a step may take on a machine busy with other work: far more than
+// it takes (a connection is made in some tens of milliseconds).
+constexpr auto kStepTimeout = 60s;
+
+// Debian's places for OpenSSH's programs.
+constexpr const char* kSshd = "/usr/sbin/sshd";
+constexpr const char* kSsh = "/usr/bin/ssh";
+constexpr const char* kSshKeygen = "/usr/bin/ssh-keygen";
+
+// Moves that Black may try, in any order: those that are illegal when typed
+// are refused and the game asks again.
+const std::vector<std::string> kBlackMoves = {
+    "e7e5", "b8c6", "g8f6", "d7d6", "f8e7", "e8g8", "c8g4", "d8d7", "a7a6", "h7h6", "f8e8", "a8d8", "g7g6",
+    "b7b5", "c6d4", "f6e4", "e7f6", "g8g7", "c7c5", "d7e6", "e6d5", "d8c8", "c8c7", "e8e7", "g4f5", "f5e4",
+    "f6g5", "a6a5", "b5b4", "h6h5", "g6g5", "f7f6", "c5c4", "d6d5", "e5e4", "d4f3", "a5a4", "h5h4", "g5g4",
+};
+
+// The environment every program of the test starts with: no variable of the
+// test's own, a home in the scratch folder (so ssh reads and writes nothing
+// of the user's), and the standard path.
+std::vector<std::string> Environment(const std::string& home) {
+  return {"HOME=" + home, "PATH=/usr/bin:/bin:/usr/sbin:/sbin", "TERM=xterm", "LC_ALL=C"};
+}
+
+// In a forked child: the standard streams, no other descriptor, then `argv`.
+[[noreturn]] void Exec(const std::vector<std::string>& argv, const std::vector<std::string>& env, int in, int out,
+                       int err) {
+  if (in >= 0) dup2(in, STDIN_FILENO);
+  if (out >= 0) dup2(out, STDOUT_FILENO);
+  if (err >= 0) dup2(err, STDERR_FILENO);
+  closefrom(3);
+  std::vector<char*> args, vars;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& var : env) vars.push_back(const_cast<char*>(var.c_str()));
+  args.push_back(nullptr);
+  vars.push_back(nullptr);
+  execve(args[0], args.data(), vars.data());
+  _exit(127);
+}
+
+// Runs `argv` to its end with its output into `log`; its exit status, or -1.
+int Run(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log) {
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t pid = fork();
+  if (pid == 0) Exec(argv, env, in, out, out);
+  close(out);
+  close(in);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The screen's text and colours, row by row, for comparing two screens.
+std::string ScreenDump(const VtScreen& screen) {
+  std::string dump;
+  for (int row = 1; row <= screen.Rows(); ++row) {
+    dump += screen.RowText(row) + "|";
+    for (int column = 1; column <= screen.Columns(); ++column)
+      dump += "0123456789abcdef."[screen.Colour(row, column) < 0 ? 16 : screen.Colour(row, column) & 15];
+    dump += "\n";
+  }
+  return dump;
+}
+
+// A program with its standard streams on pipes: what it writes to standard
+// output and standard error is read into two logs.
+class PipedProgram {
+ public:
+  PipedProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) Exec(argv, env, in[0], out[1], err[1]);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    input_ = in[1];
+    streams_[0].fd = out[0];
+    streams_[1].fd = err[0];
+  }
+  ~PipedProgram() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    CloseInput();
+    for (Stream& stream : streams_)
+      if (stream.fd >= 0) close(stream.fd);
+  }
+  PipedProgram(const PipedProgram&) = delete;
+  PipedProgram& operator=(const PipedProgram&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  const std::string& Output() const { return streams_[0].bytes; }
+  const std::string& Errors() const { return streams_[1].bytes; }
+  bool OutputEnded() const { return streams_[0].fd < 0 && streams_[1].fd < 0; }
+
+  // Writes `bytes` to its standard input (a few hundred bytes: the pipe
+  // takes them at once); whether all were written.
+  bool Write(std::string_view bytes) const {
+    return input_ >= 0 && write(input_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+  void CloseInput() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+  }
+
+  // The descriptors still open for reading, for one poll over many programs.
+  void AddTo(std::vector<pollfd>& fds, std::vector<PipedProgram*>& owners) {
+    for (Stream& stream : streams_)
+      if (stream.fd >= 0) {
+        fds.push_back(pollfd{stream.fd, POLLIN, 0});
+        owners.push_back(this);
+      }
+  }
+  // Reads what `fd` holds; at its end, closes it.
+  void Read(int fd) {
+    for (Stream& stream : streams_) {
+      if (stream.fd != fd) continue;
+      char buffer[8192];
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        stream.bytes.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fd);
+        stream.fd = -1;
+      }
+    }
+  }
+
+  // Its exit status as a shell shows it (128 + N for signal N), or -1 when
+  // it has not ended by then.
+  int Wait(Clock::time_point deadline) {
+    int status = 0;
+    while (!reaped_) {
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        reaped_ = true;
+        status_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      } else if (Clock::now() > deadline) {
+        return -1;
+      } else {
+        std::this_thread::sleep_for(2ms);
+      }
+    }
+    return status_;
+  }
+
+ private:
+  struct Stream {
+    int fd = -1;
+    std::string bytes;
+  };
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = -1;
+  int input_ = -1;
+  Stream streams_[2];
+};
+
+// Reads from all the programs until `done` holds; false at the deadline.
+bool PumpUntil(const std::vector<PipedProgram*>& programs, const std::function<bool()>& done,
+               Clock::time_point deadline) {
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::vector<pollfd> fds;
+    std::vector<PipedProgram*> owners;
+    for (PipedProgram* program : programs) program->AddTo(fds, owners);
+    if (fds.empty()) return done();
+    if (poll(fds.data(), static_cast<nfds_t>(fds.size()), 20) <= 0) continue;
+    for (std::size_t i = 0; i < fds.size(); ++i)
+      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) owners[i]->Read(fds[i].fd);
+  }
+  return true;
+}
+
+// Plays `input` through a pipe to the program, to the end of its output and
+// its exit.
+struct PipeGame {
+  std::string output, errors;
+  int status = -1;
+};
+PipeGame PlayThroughPipe(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         const std::string& input) {
+  PipedProgram program(argv, env);
+  PipeGame game;
+  if (!program.Started() || !program.Write(input)) return game;
+  program.CloseInput();
+  const auto deadline = Clock::now() + kStepTimeout;
+  PumpUntil({&program}, [&] { return program.OutputEnded(); }, deadline);
+  game.status = program.Wait(deadline);
+  game.output = program.Output();
+  game.errors = program.Errors();
+  return game;
+}
+
+// The final screen a pipe's output draws.
+std::string FinalScreen(const std::string& output) {
+  VtScreen screen(25, 80);
+  screen.Feed(output);
+  return ScreenDump(screen);
+}
+
+// The processes below this one, by parent: the test is a subreaper, so a
+// process whose parent ends (a game whose sshd went away) stays below it.
+// Zombies are left out, as ended.
+std::map<pid_t, pid_t> LiveParents() {
+  std::map<pid_t, pid_t> parents;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return parents;
+  while (const dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + name_end + 1, " %c %d", &state, &parent) != 2 || state == 'Z') continue;
+    parents[pid] = static_cast<pid_t>(parent);
+  }
+  closedir(proc);
+  return parents;
+}
+
+// The live processes this test started, directly or not, with their names.
+std::map<pid_t, std::string> Descendants() {
+  const std::map<pid_t, pid_t> parents = LiveParents();
+  std::map<pid_t, std::string> found;
+  for (const auto& [pid, parent] : parents) {
+    pid_t up = parent;
+    for (int depth = 0; depth < 64 && up > 1 && up != getpid(); ++depth) {
+      const auto next = parents.find(up);
+      up = next == parents.end() ? 0 : next->second;
+    }
+    if (up != getpid()) continue;
+    std::error_code error;
+    found[pid] = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+  }
+  return found;
+}
+
+// A process's private dirty memory in kB (Private_Dirty of smaps_rollup), or 0.
+long PrivateDirtyKiB(pid_t pid) {
+  const std::string rollup = ReadFile("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  const std::size_t at = rollup.find("Private_Dirty:");
+  return at == std::string::npos ? 0 : std::atol(rollup.c_str() + at + 14);
+}
+
+// The games running below this test.
+int RunningGames() {
+  const std::string game = fs::canonical(CHESS_BINARY).string();
+  int count = 0;
+  for (const auto& [pid, exe] : Descendants()) count += exe.rfind(game, 0) == 0 ? 1 : 0;
+  return count;
+}
+
+// Reaps this test's ended children that no object waits for (orphans the
+// test adopted as a subreaper).
+void ReapOrphans() {
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
+
+// A port on 127.0.0.1 that nothing listens on just now.
+int FreePort() {
+  const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = -1;
+  if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  if (probe >= 0) close(probe);
+  return port;
+}
+
+// The test's own sshd: its keys, configuration, log and PID file in a scratch
+// folder, listening on 127.0.0.1 only, every session forced to the game.
+class SshServer {
+ public:
+  SshServer() = default;
+  ~SshServer() {
+    Stop();
+    RemoveScratch();
+  }
+  SshServer(const SshServer&) = delete;
+  SshServer& operator=(const SshServer&) = delete;
+
+  // Makes the keys and the configuration and starts sshd; an empty string,
+  // or what failed.
+  std::string Start();
+  // Stops sshd by its PID (SIGTERM, then SIGKILL after five seconds);
+  // whether it ended by the SIGTERM.
+  bool Stop();
+  // Removes the scratch folder; whether it is gone.
+  bool RemoveScratch();
+
+  pid_t Pid() const { return pid_; }
+  int Port() const { return port_; }
+  std::vector<std::string> Env() const { return Environment(scratch_ + "/home"); }
+  std::string Log() const { return "sshd's log:\n" + ReadFile(scratch_ + "/sshd.log"); }
+
+  // The client's command line: `ssh` to the game, with `-tt` when `terminal`,
+  // the client's `options`, and `command` as the command asked for
+  // (ForceCommand replaces it).
+  std::vector<std::string> Client(bool terminal, const std::string& command = "",
+                                  const std::vector<std::string>& options = {}) const;
+
+ private:
+  std::string MakeKeys();
+  std::string WriteConfig(bool penalties_option);
+  std::string Launch();
+
+  std::string scratch_;
+  std::string user_;
+  int port_ = -1;
+  pid_t pid_ = -1;
+};
+
+std::string SshServer::Start() {
+  const passwd* account = getpwuid(geteuid());
+  if (account == nullptr) return "this user has no account entry, which sshd needs";
+  user_ = account->pw_name;
+  char folder[] = "/tmp/chess-ssh-test.XXXXXX";
+  if (mkdtemp(folder) == nullptr) return "cannot make a scratch folder";
+  scratch_ = folder;
+  fs::create_directory(scratch_ + "/home");
+  // sshd started by root separates its privileges into an empty folder,
+  // /run/sshd, which the ssh service makes at each start; made here as the
+  // service makes it, when missing, and left (other servers may use it).
+  if (geteuid() == 0 && mkdir("/run/sshd", 0755) != 0 && errno != EEXIST)
+    return "cannot make sshd's folder /run/sshd";
+  if (std::string error = MakeKeys(); !error.empty()) return error;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port_ = FreePort();
+    if (port_ < 0) return "no free port on 127.0.0.1";
+    // PerSourcePenalties (OpenSSH 9.8 and later) would slow down a source
+    // that many clients share; older servers refuse the option.
+    std::string error = WriteConfig(true);
+    if (error.empty() && Run({kSshd, "-t", "-f", scratch_ + "/sshd_config"}, Env(), scratch_ + "/check.log") != 0)
+      error = WriteConfig(false);
+    if (!error.empty()) return error;
+    error = Launch();
+    // A port taken between the probe and sshd's bind is tried again.
+    if (error != "port taken") return error;
+  }
+  return "five ports in a row were taken";
+}
+
+std::string SshServer::MakeKeys() {
+  for (const char* key : {"host_key", "client_key"})
+    if (Run({kSshKeygen, "-q", "-t", "ed25519", "-N", "", "-C", "", "-f", scratch_ + "/" + key}, Env(),
+            scratch_ + "/keygen.log") != 0)
+      return "ssh-keygen failed: " + ReadFile(scratch_ + "/keygen.log");
+  fs::copy_file(scratch_ + "/client_key.pub", scratch_ + "/authorized_keys");
+  return {};
+}
+
+// The players' Match block as doc/hosting.md gives it, for this server: the
+// test's account in place of `play`, the game built here in place of the
+// installed one, and the test's client key as the players' keys. Empty when
+// the page has no such block.
+std::string HostingBlock(const std::string& user, const std::string& game, const std::string& keys) {
+  std::istringstream page(ReadFile(std::string(CHESS_SOURCE_DIR) + "/doc/hosting.md"));
+  std::string block;
+  for (std::string line; std::getline(page, line);) {
+    if (block.empty() && line != "Match User play") continue;
+    if (line.rfind("```", 0) == 0) break;
+    block += line + "\n";
+  }
+  const auto replace = [&block](const std::string& from, const std::string& to) {
+    const std::size_t at = block.find(from);
+    if (at == std::string::npos) return false;
+    block.replace(at, from.size(), to);
+    return true;
+  };
+  const bool whole = replace("Match User play", "Match User " + user) &&
+                     replace("ForceCommand /usr/games/chess", "ForceCommand '" + game + "'") &&
+                     replace("AuthorizedKeysFile /etc/ssh/chess-players", "AuthorizedKeysFile " + keys);
+  return whole ? block : "";
+}
+
+std::string SshServer::WriteConfig(bool penalties_option) {
+  const std::string game = fs::canonical(CHESS_BINARY).string();
+  if (game.find('\'') != std::string::npos) return "the game's path holds a quote: " + game;
+  const std::string players = HostingBlock(user_, game, scratch_ + "/authorized_keys");
+  if (players.empty()) return "doc/hosting.md has no Match block for play as this test reads it";
+  std::ofstream config(scratch_ + "/sshd_config");
+  config << "ListenAddress 127.0.0.1\nPort " << port_ << "\nHostKey " << scratch_ << "/host_key\nPidFile "
+         << scratch_ << "/sshd.pid\n"
+         // The scratch folder lies in /tmp, which every user may write.
+         << "StrictModes no\nUsePAM no\nPermitUserEnvironment no\nPrintMotd no\nPrintLastLog no\n"
+         << "MaxStartups 200\nLogLevel VERBOSE\n" << (penalties_option ? "PerSourcePenalties no\n" : "")
+         // Offered to every account, as Debian's main configuration offers it.
+         << "Subsystem sftp internal-sftp\n"
+         << "# The players' block of doc/hosting.md.\n"
+         << players;
+  config.close();
+  std::ofstream known(scratch_ + "/known_hosts");
+  known << "[127.0.0.1]:" << port_ << " " << ReadFile(scratch_ + "/host_key.pub");
+  return config && known ? "" : "cannot write the configuration";
+}
+
+std::string SshServer::Launch() {
+  const std::string log = scratch_ + "/sshd.log";
+  fs::remove(log);
+  const int out = open((scratch_ + "/sshd.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  pid_ = fork();
+  if (pid_ == 0) Exec({kSshd, "-D", "-f", scratch_ + "/sshd_config", "-E", log}, Env(), in, out, out);
+  close(out);
+  close(in);
+  if (pid_ < 0) return "cannot fork";
+  const std::string listening = "Server listening on 127.0.0.1 port " + std::to_string(port_) + ".";
+  const auto deadline = Clock::now() + kStepTimeout;
+  for (;;) {
+    if (ReadFile(log).find(listening) != std::string::npos) return {};
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      const std::string said = ReadFile(log) + ReadFile(scratch_ + "/sshd.out");
+      return said.find("Address already in use") != std::string::npos ? "port taken" : "sshd ended: " + said;
+    }
+    if (Clock::now() > deadline) return "sshd did not listen in time: " + ReadFile(log);
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+bool SshServer::Stop() {
+  if (pid_ <= 0) return true;
+  kill(pid_, SIGTERM);
+  const auto deadline = Clock::now() + 5s;
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0 && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
+  const bool ended = Clock::now() < deadline;
+  if (!ended) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+  return ended;
+}
+
+bool SshServer::RemoveScratch() {
+  if (scratch_.empty()) return true;
+  std::error_code error;
+  fs::remove_all(scratch_, error);
+  const bool gone = !fs::exists(scratch_);
+  scratch_.clear();
+  return gone;
+}
+
+std::vector<std::string> SshServer::Client(bool terminal, const std::string& command,
+                                           const std::vector<std::string>& options) const {
+  std::vector<std::string> argv = {kSsh,
+                                   "-F", "/dev/null",
+                                   "-o", "BatchMode=yes",
+                                   "-o", "IdentitiesOnly=yes",
+                                   "-o", "IdentityFile=" + scratch_ + "/client_key",
+                                   "-o", "UserKnownHostsFile=" + scratch_ + "/known_hosts",
+                                   "-o", "GlobalKnownHostsFile=/dev/null",
+                                   "-o", "StrictHostKeyChecking=yes",
+                                   "-o", "LogLevel=ERROR",
+                                   "-o", "ConnectTimeout=60",
+                                   "-p", std::to_string(port_)};
+  if (terminal) argv.push_back("-tt");
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(user_ + "@127.0.0.1");
+  if (!command.empty()) argv.push_back(command);
+  return argv;
+}
+
+class Ssh : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {kSshd, kSsh, kSshKeygen})
+      if (access(program, X_OK) != 0)
+        GTEST_SKIP() << program << " is not installed (Debian's openssh-server and openssh-client): "
+                     << "the game is not tested over ssh";
+    // Orphans of the server's processes come to this process, so that the
+    // test sees every process it started, to the last.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string error = server_.Start();
+    ASSERT_EQ(error, "") << server_.Log();
+  }
+
+  // The server stopped by its PID, then nothing of it left: no process
+  // below the test (after a moment for sessions that are closing) and no
+  // scratch folder.
+  void TearDown() override {
+    if (server_.Pid() <= 0) return;
+    const auto deadline = Clock::now() + 5s;
+    while (Descendants().size() > 1 && Clock::now() < deadline) {  // more than sshd itself
+      ReapOrphans();
+      std::this_thread::sleep_for(5ms);
+    }
+    const std::string log = server_.Log();
+    EXPECT_TRUE(server_.Stop()) << "sshd did not end on SIGTERM";
+    std::map<pid_t, std::string> left = Descendants();
+    while (!left.empty() && Clock::now() < deadline + 5s) {
+      ReapOrphans();
+      std::this_thread::sleep_for(5ms);
+      left = Descendants();
+    }
+    ReapOrphans();
+    for (const auto& [pid, exe] : left) ADD_FAILURE() << "left running: " << pid << " " << exe;
+    EXPECT_TRUE(server_.RemoveScratch());
+    if (HasFailure()) std::cerr << log;
+  }
+
+  // sshd run by another user than root gives no session a terminal: it may
+  // not write the login records, and ends such a session at once.
+  void SkipUnlessTerminals() {
+    if (geteuid() != 0)
+      GTEST_SKIP() << "sshd run by a user other than root gives no session a terminal (it may not write the "
+                   << "login records): the tests on a terminal run as root only, as in CI";
+  }
+
+  void KillClientMidGame(bool terminal);
+
+  // A game played on the test's own pseudo-terminal, by `argv`.
+  static std::unique_ptr<PtySession> OnTerminal(const std::vector<std::string>& argv,
+                                                const std::vector<std::string>& env) {
+    return std::make_unique<PtySession>(25, 80, [argv, env] { Exec(argv, env, -1, -1, -1); });
+  }
+
+  SshServer server_;
+};
+
+// Whether the screen shows Black's prompt, empty, under White's move of full
+// move `number`.
+bool AtPrompt(const VtScreen& screen, int number) {
+  const std::string move_line = " " + std::to_string(number) + " .";
+  return screen.RowText(chess::kMoveLineRow).rfind(move_line, 0) == 0 &&
+         screen.RowText(chess::kPromptRow) == chess::testing::PromptRow("") &&
+         screen.CursorRow() == chess::kPromptRow;
+}
+
+// Through `ssh -tt` on a pseudo-terminal the game plays as it does on a
+// terminal of its own: after each of Black's moves, White's answer and the
+// whole board, every character and colour, are those of the game played
+// here; Ctrl-D ends it with its status for the end of input.
+TEST_F(Ssh, PlaysOnATerminalThroughSshTT) {
+  SkipUnlessTerminals();
+  if (IsSkipped()) return;
+  auto remote = OnTerminal(server_.Client(true), server_.Env());
+  auto local = OnTerminal({CHESS_BINARY}, server_.Env());
+  ASSERT_TRUE(remote->Started() && local->Started());
+  const std::vector<std::string> moves = {"", "e7e5", "b8c6", "g8f6", "f8c5"};
+  for (std::size_t number = 1; number < moves.size(); ++number) {
+    if (number > 1) {
+      ASSERT_TRUE(remote->Type(moves[number - 1] + "\r") && local->Type(moves[number - 1] + "\r"));
+    }
+    const int move = static_cast<int>(number);
+    ASSERT_TRUE(local->WaitUntil([&] { return AtPrompt(local->Screen(), move); }, kStepTimeout))
+        << local->Transcript();
+    ASSERT_TRUE(remote->WaitUntil([&] { return AtPrompt(remote->Screen(), move); }, kStepTimeout))
+        << remote->Transcript() << server_.Log();
+    EXPECT_EQ(ScreenDump(remote->Screen()), ScreenDump(local->Screen())) << "at move " << number;
+  }
+  ASSERT_TRUE(remote->Type("\x04"));
+  EXPECT_EQ(remote->WaitForExit(kStepTimeout, true), chess::console::kExitEndOfInput) << remote->Transcript();
+  EXPECT_NE(remote->Bytes().find("end of input"), std::string::npos) << remote->Transcript();
+}
+
+// Without a terminal (no -t, standard input a pipe) the game plays through
+// the pipe: the same final screen, reason and status as the game given the
+// same pipe here.
+TEST_F(Ssh, PlaysThroughAPipeWithoutATerminal) {
+  const std::string input = "e7e5\nb8c6\nzz\ng8f6\n";
+  const PipeGame remote = PlayThroughPipe(server_.Client(false), server_.Env(), input);
+  const PipeGame local = PlayThroughPipe({CHESS_BINARY}, server_.Env(), input);
+  EXPECT_EQ(local.status, chess::console::kExitEndOfInput);
+  EXPECT_EQ(remote.status, local.status) << remote.errors << server_.Log();
+  EXPECT_EQ(FinalScreen(remote.output), FinalScreen(local.output));
+  EXPECT_NE(remote.output.find("F3E5"), std::string::npos);
+  // ssh adds a line of its own (no terminal to give), then the game's reason.
+  EXPECT_NE(remote.errors.find(local.errors), std::string::npos) << remote.errors;
+}
+
+// A command or a subsystem asked for is not run: ForceCommand starts the game
+// instead, and what would be the shell's input is Black's lines.
+TEST_F(Ssh, ACommandAskedForStillGetsTheGame) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string command;
+  };
+  const std::vector<Case> cases = {
+      {{}, "/bin/sh"},
+      {{}, "/bin/sh -c 'echo shell-$((6*7))'"},
+      {{}, "exec /bin/bash -i"},
+      {{"-s"}, "sftp"},  // the file-transfer subsystem
+  };
+  for (const Case& c : cases) {
+    const std::string input = "echo shell-$((6*7))\ne7e5\n";
+    const PipeGame remote = PlayThroughPipe(server_.Client(false, c.command, c.options), server_.Env(), input);
+    EXPECT_EQ(remote.status, chess::console::kExitEndOfInput) << c.command << ": " << remote.errors;
+    EXPECT_EQ(remote.output.find("shell-42"), std::string::npos) << c.command;
+    EXPECT_NE(remote.output.find("G1F3"), std::string::npos) << c.command;
+    EXPECT_NE(remote.output.find("F3E5"), std::string::npos) << c.command;
+  }
+}
+
+// A connection to 127.0.0.1's `port`, or -1.
+int ConnectTo(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+// No forwarding: a port the client asks the server to listen on is refused,
+// and a connection through a port the client forwards to the server's own
+// sshd is closed without a byte from it (forwarded, it would greet with its
+// "SSH-2.0-" line).
+TEST_F(Ssh, ForwardingIsRefused) {
+  PipedProgram remote(server_.Client(false, "", {"-N", "-o", "ExitOnForwardFailure=yes", "-R", "0:127.0.0.1:22"}),
+                      server_.Env());
+  EXPECT_EQ(remote.Wait(Clock::now() + kStepTimeout), 255) << "the server took a remote forward";
+  PumpUntil({&remote}, [&] { return remote.OutputEnded(); }, Clock::now() + kStepTimeout);
+  EXPECT_NE(remote.Errors().find("forwarding failed"), std::string::npos) << remote.Errors();
+
+  const int local_port = FreePort();
+  const std::string forward = std::to_string(local_port) + ":127.0.0.1:" + std::to_string(server_.Port());
+  PipedProgram local(server_.Client(false, "", {"-N", "-o", "ExitOnForwardFailure=yes", "-L", forward}),
+                     server_.Env());
+  int connection = -1;
+  const auto deadline = Clock::now() + kStepTimeout;
+  while ((connection = ConnectTo(local_port)) < 0 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_GE(connection, 0) << "the client never listened on its forwarded port";
+  std::string received;
+  pollfd ready{connection, POLLIN, 0};
+  char buffer[256];
+  ssize_t n = 1;
+  while (n > 0 && Clock::now() < deadline && poll(&ready, 1, 100) >= 0)
+    if ((ready.revents & (POLLIN | POLLHUP)) != 0 && (n = read(connection, buffer, sizeof buffer)) > 0)
+      received.append(buffer, static_cast<std::size_t>(n));
+  close(connection);
+  EXPECT_EQ(n, 0) << "the forwarded connection stayed open";
+  EXPECT_EQ(received.find("SSH-2.0-"), std::string::npos) << "the server forwarded the connection";
+  kill(local.Pid(), SIGTERM);
+  local.Wait(Clock::now() + kStepTimeout);
+}
+
+// The client killed in the middle of a game leaves no game process a second
+// later.
+void Ssh::KillClientMidGame(bool terminal) {
+  std::unique_ptr<PtySession> on_terminal;
+  std::unique_ptr<PipedProgram> piped;
+  if (terminal) {
+    on_terminal = OnTerminal(server_.Client(true), server_.Env());
+    ASSERT_TRUE(on_terminal->WaitUntil([&] { return AtPrompt(on_terminal->Screen(), 1); }, kStepTimeout))
+        << on_terminal->Transcript() << server_.Log();
+  } else {
+    piped = std::make_unique<PipedProgram>(server_.Client(false), server_.Env());
+    ASSERT_TRUE(piped->Write("e7e5\n"));
+    ASSERT_TRUE(PumpUntil({piped.get()}, [&] { return piped->Output().find("F3E5") != std::string::npos; },
+                          Clock::now() + kStepTimeout))
+        << piped->Errors() << server_.Log();
+  }
+  ASSERT_EQ(RunningGames(), 1);
+  const auto killed = Clock::now();
+  kill(terminal ? on_terminal->Pid() : piped->Pid(), SIGKILL);
+  // The client reaped by its owner first, so that no other wait takes it.
+  if (terminal) {
+    on_terminal->WaitForExit(kStepTimeout, false);
+  } else {
+    piped->Wait(Clock::now() + kStepTimeout);
+  }
+  while (RunningGames() > 0 && Clock::now() < killed + 5s) {
+    ReapOrphans();
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed);
+  std::cout << (terminal ? "on a terminal" : "through a pipe") << ": no game process " << after.count()
+            << " ms after the client was killed\n";
+  EXPECT_LT(after, 1000ms);
+}
+
+TEST_F(Ssh, KillingTheClientOnATerminalEndsTheGameWithinASecond) {
+  SkipUnlessTerminals();
+  if (IsSkipped()) return;
+  KillClientMidGame(true);
+}
+
+TEST_F(Ssh, KillingTheClientOfAPipeEndsTheGameWithinASecond) { KillClientMidGame(false); }
+
+// Fifty players connect at once; once every one has its first screen, fifty
+// games run side by side; then each plays its own moves, and each ends with
+// the screen and status that the same moves give the game played here.
+TEST_F(Ssh, FiftyPlayersAtOnceEachGetTheirOwnGame) {
+  constexpr int kPlayers = 50;
+  std::vector<std::string> inputs;
+  std::vector<std::unique_ptr<PipedProgram>> players;
+  std::vector<PipedProgram*> all;
+  const auto start = Clock::now();
+  for (int player = 0; player < kPlayers; ++player) {
+    std::vector<std::string> moves = kBlackMoves;
+    std::shuffle(moves.begin(), moves.end(), std::mt19937(static_cast<unsigned>(player + 1)));
+    std::string input;
+    for (std::size_t i = 0; i < 24; ++i) input += moves[i] + "\n";
+    inputs.push_back(input);
+    players.push_back(std::make_unique<PipedProgram>(server_.Client(false), server_.Env()));
+    ASSERT_TRUE(players.back()->Started());
+    all.push_back(players.back().get());
+  }
+  const auto first_screens = [&] {
+    return std::all_of(all.begin(), all.end(), [](const PipedProgram* p) { return p->Output().find("G1F3") != std::string::npos; });
+  };
+  ASSERT_TRUE(PumpUntil(all, first_screens, Clock::now() + kStepTimeout)) << server_.Log();
+  const auto connected = Clock::now();
+  EXPECT_EQ(RunningGames(), kPlayers);
+  // What the players cost the host: the games' private memory and that of
+  // sshd's processes for their sessions (the listener left out).
+  long games_kib = 0, sessions_kib = 0;
+  const std::string game = fs::canonical(CHESS_BINARY).string();
+  for (const auto& [pid, exe] : Descendants()) {
+    if (exe.rfind(game, 0) == 0) games_kib += PrivateDirtyKiB(pid);
+    if (exe == kSshd && pid != server_.Pid()) sessions_kib += PrivateDirtyKiB(pid);
+  }
+  for (int player = 0; player < kPlayers; ++player) {
+    ASSERT_TRUE(players[static_cast<std::size_t>(player)]->Write(inputs[static_cast<std::size_t>(player)]));
+    players[static_cast<std::size_t>(player)]->CloseInput();
+  }
+  const auto ended = [&] { return std::all_of(all.begin(), all.end(), [](const PipedProgram* p) { return p->OutputEnded(); }); };
+  ASSERT_TRUE(PumpUntil(all, ended, Clock::now() + kStepTimeout)) << server_.Log();
+  const auto finished = Clock::now();
+  std::set<std::string> distinct;
+  for (int player = 0; player < kPlayers; ++player) {
+    PipedProgram& remote = *players[static_cast<std::size_t>(player)];
+    const PipeGame local = PlayThroughPipe({CHESS_BINARY}, server_.Env(), inputs[static_cast<std::size_t>(player)]);
+    EXPECT_EQ(remote.Wait(Clock::now() + kStepTimeout), local.status) << "player " << player << ": " << remote.Errors();
+    const std::string screen = FinalScreen(remote.Output());
+    EXPECT_EQ(screen, FinalScreen(local.output)) << "player " << player;
+    distinct.insert(screen);
+  }
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kPlayers)) << "the players' games are not all different";
+  const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  std::cout << kPlayers << " players: all connected and shown their first screen in " << ms(connected - start)
+            << " ms, all games played to their end " << ms(finished - connected) << " ms later; private memory "
+            << games_kib / kPlayers << " kB a game, " << sessions_kib / kPlayers << " kB a session's sshd\n";
+}
+
+}  // namespace
