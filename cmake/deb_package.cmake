@@ -29,8 +29,9 @@ endif()
 
 # The compressed documents, in the build folder.
 set(compressed_files)
-foreach(source doc/chess.6 debian/changelog README.md)
+foreach(source doc/chess.6 debian/changelog data/README.installed.md)
   get_filename_component(name ${source} NAME)
+  string(REPLACE ".installed" "" name "${name}")  # installed as README.md
   add_custom_command(
     OUTPUT ${CHESS_DEB_STAGING}/${name}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${CHESS_DEB_STAGING}/${name}

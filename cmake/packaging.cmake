@@ -4,7 +4,8 @@
 # - a plain `cmake --install build --prefix DIR` (component "game"): the
 #   program in DIR/bin (DIR/games with -DCMAKE_INSTALL_BINDIR=games, as the
 #   source package in debian/ builds it), the man page
-#   DIR/share/man/man6/chess.6, README.md and LICENSE in DIR/share/doc/chess,
+#   DIR/share/man/man6/chess.6, README.md (data/README.installed.md, the
+#   installed game's) and LICENSE in DIR/share/doc/chess,
 #   the desktop entry in DIR/share/applications, its icon in
 #   DIR/share/icons/hicolor/scalable/apps and the AppStream metadata in
 #   DIR/share/metainfo (software_centre.cmake);
@@ -31,8 +32,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/software_centre.cmake)
 
 install(TARGETS chess RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/chess.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+# The installed README is the installed game's (how to play and quit, man
+# chess), not the source tree's, which opens with build commands.
+install(FILES ${PROJECT_SOURCE_DIR}/data/README.installed.md RENAME README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 install(FILES ${CHESS_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT game)
 install(FILES ${CHESS_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT game)
 install(FILES ${CHESS_ICON_FILE} DESTINATION ${CHESS_ICON_DIR} COMPONENT game)
