@@ -3,15 +3,19 @@
 
 #include <linux/audit.h>
 #include <linux/landlock.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <seccomp.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <initializer_list>
 #include <string_view>
@@ -136,8 +140,8 @@ bool AddRule(scmp_filter_ctx filter, std::uint32_t action, const char* name,
 // The calls allowed only with some arguments: signals to the game itself
 // and its job, the core file limit (set to 0 before dying by SIGQUIT),
 // the terminal's ioctls, memory that can never be executed.
-int AddConditionalRules(scmp_filter_ctx filter) {
-  const auto self = static_cast<scmp_datum_t>(getpid());
+int AddConditionalRules(scmp_filter_ctx filter, pid_t game) {
+  const auto self = static_cast<scmp_datum_t>(game);
   int added = 0;
   added += AddRule(filter, SCMP_ACT_ALLOW, "kill", {Equals32(0, 0)});
   AddRule(filter, SCMP_ACT_ALLOW, "kill", {Equals32(0, self)});
@@ -157,20 +161,65 @@ int AddConditionalRules(scmp_filter_ctx filter) {
   return added;
 }
 
-// Builds and loads the filter; returns the number of calls it allows, or
-// -1 when it could not be loaded.
-int LoadCallFilter() {
+// Builds the allowlist for the game `game` and writes on `fd` the number
+// of calls it allows, then its program as the kernel takes it.
+bool WriteFilter(int fd, pid_t game) {
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(ENOSYS));
-  if (filter == nullptr) return -1;
+  if (filter == nullptr) return false;
   // Calls of another architecture (int 0x80 on x86-64) end the game too.
   seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_TRAP);
   int allowed = 0;
   for (const char* name : kAllowedCalls) allowed += AddRule(filter, SCMP_ACT_ALLOW, name);
-  allowed += AddConditionalRules(filter);
+  allowed += AddConditionalRules(filter, game);
   for (const EndingCall& call : kEndingCalls) AddRule(filter, SCMP_ACT_TRAP, call.name);
-  const bool loaded = seccomp_load(filter) == 0;
+  const bool written = write(fd, &allowed, sizeof allowed) == static_cast<ssize_t>(sizeof allowed) &&
+                       seccomp_export_bpf(filter, fd) == 0;
   seccomp_release(filter);
-  return loaded ? allowed : -1;
+  return written;
+}
+
+// The filter's program, as read from the process that built it.
+struct FilterProgram {
+  std::array<sock_filter, 1024> code;  // not zeroed: only what is read is touched
+  unsigned short length = 0;
+  int allowed = 0;  // calls the allowlist lets through
+};
+
+// Builds the filter in a short-lived child: libseccomp's work then leaves no
+// memory behind in the game, whose memory a host counts once per player.
+bool BuildFilter(FilterProgram& program) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return false;
+  const pid_t game = getpid();
+  const pid_t builder = fork();
+  if (builder == 0) {
+    close(pipe_fds[0]);
+    _exit(WriteFilter(pipe_fds[1], game) ? 0 : 1);
+  }
+  close(pipe_fds[1]);
+  auto* bytes = reinterpret_cast<char*>(program.code.data());
+  const std::size_t room = sizeof program.code;
+  std::size_t size = 0;
+  bool read_all = builder > 0 && read(pipe_fds[0], &program.allowed, sizeof program.allowed) == sizeof program.allowed;
+  for (ssize_t n = 0; read_all && size < room && (n = read(pipe_fds[0], bytes + size, room - size)) != 0;) {
+    if (n < 0 && errno != EINTR) read_all = false;
+    if (n > 0) size += static_cast<std::size_t>(n);
+  }
+  close(pipe_fds[0]);
+  int status = 0;
+  while (builder > 0 && waitpid(builder, &status, 0) < 0 && errno == EINTR) {
+  }
+  program.length = static_cast<unsigned short>(size / sizeof(sock_filter));
+  return read_all && size < room && size % sizeof(sock_filter) == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Loads the filter; returns the number of calls it allows, or -1 when it
+// could not be loaded.
+int LoadCallFilter() {
+  FilterProgram program;  // NOLINT: filled by BuildFilter
+  if (!BuildFilter(program)) return -1;
+  const sock_fprog loaded{program.length, program.code.data()};
+  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &loaded) == 0 ? program.allowed : -1;
 }
 
 }  // namespace
