@@ -132,6 +132,9 @@ ChildEnd RunInSandbox(const Scratch& scratch, Act act) {
 bool RefusedByFilter(long result) { return result < 0 && errno == ENOSYS; }
 
 TEST(Sandbox, EveryForbiddenActFailsOrEndsTheChildBySigsys) {
+  // The sanitizers' run-time needs calls of its own (sigaltstack, /proc)
+  // when it reports; builds with them never enter the sandbox.
+  if (!kGameEntersSandbox) GTEST_SKIP() << "builds with LeakSanitizer play without the sandbox";
   struct Case {
     const char* name;
     Act act;
@@ -207,6 +210,9 @@ TEST(Sandbox, EveryForbiddenActFailsOrEndsTheChildBySigsys) {
 // modes, size and foreground, reading, writing, waiting with a time-out,
 // the clock, memory, signals to itself and its job.
 TEST(Sandbox, WhatTheGameDoesInPlayStillWorks) {
+  // The sanitizers' run-time needs calls of its own (sigaltstack, /proc)
+  // when it reports; builds with them never enter the sandbox.
+  if (!kGameEntersSandbox) GTEST_SKIP() << "builds with LeakSanitizer play without the sandbox";
   const Scratch scratch;
   ASSERT_TRUE(scratch.terminal.Opened());
   ASSERT_TRUE(scratch.terminal.Type("k"));
