@@ -127,14 +127,17 @@ scmp_arg_cmp HasNoBits(unsigned argument, scmp_datum_t bits) {
   return scmp_arg_cmp{argument, SCMP_CMP_MASKED_EQ, bits, 0};
 }
 
-// Adds one rule for `name` on this architecture; false when the name is
-// unknown here or the rule is refused.
+// Adds one rule for `name`; returns whether it is a call of this
+// architecture's own. A name libseccomp knows only as another's (a negative
+// number) is still given to it: on 32-bit x86 it turns socket, connect and
+// bind into their socketcall forms too.
 bool AddRule(scmp_filter_ctx filter, std::uint32_t action, const char* name,
              std::initializer_list<scmp_arg_cmp> conditions = {}) {
   const int number = seccomp_syscall_resolve_name(name);
   if (number == __NR_SCMP_ERROR) return false;
-  return seccomp_rule_add_array(filter, action, number, static_cast<unsigned>(conditions.size()),
-                                conditions.begin()) == 0;
+  const bool added = seccomp_rule_add_array(filter, action, number, static_cast<unsigned>(conditions.size()),
+                                            conditions.begin()) == 0;
+  return added && number >= 0;
 }
 
 // The calls allowed only with some arguments: signals to the game itself
