@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/sandbox.h"
 #include "console/write_loop.h"
 
 
@@ -62,6 +63,7 @@ struct FaultRestore {
   std::atomic<int> reset_size{0};
 };
 FaultRestore fault_restore;
+std::atomic<bool> sigsys_ignored{false};  // the parent left SIGSYS ignored: only the sandbox's SIGSYS counts
 
 void OnTermination(int signal_number) { RequestTermination(signal_number); }
 
@@ -81,22 +83,47 @@ void WriteWithin(int fd, const char* bytes, std::size_t size) {
   if (write(fd, bytes, size) < 0) return;  // nothing left to try
 }
 
+// Appends the decimal digits of `value` (not negative) at line[size]; returns the new size.
+std::size_t AppendNumber(char* line, std::size_t size, long value) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && count < 20);
+  while (count > 0) line[size++] = digits[--count];
+  return size;
+}
+
+std::size_t AppendText(char* line, std::size_t size, const char* text) {
+  const std::size_t length = std::strlen(text);
+  std::memcpy(line + size, text, length);
+  return size + length;
+}
+
 // "chess: ended by signal N" on standard error. Async-signal-safe.
 void WriteReason(int signal_number) {
-  char line[40] = "chess: ended by signal ";
-  std::size_t size = std::strlen(line);
-  char digits[8];
-  int count = 0;
-  for (int value = signal_number; value > 0 && count < 8; value /= 10) digits[count++] = static_cast<char>('0' + value % 10);
-  while (count > 0) line[size++] = digits[--count];
+  char line[40];
+  std::size_t size = AppendText(line, 0, "chess: ended by signal ");
+  size = AppendNumber(line, size, signal_number);
   line[size++] = '\n';
   WriteWithin(STDERR_FILENO, line, size);
 }
 
-// A fault cannot return to the game: the handler gives back what it safely
-// can (the modes, the short reset), says why, and the signal comes again
-// with its default action (SA_RESETHAND) once the handler returns.
-void OnFault(int signal_number) {
+// "chess: a forbidden system call (execve) was refused", or the call's
+// number when it has no name here. Async-signal-safe.
+[[maybe_unused]] void WriteRefusal(std::uint32_t architecture, long number) {
+  char line[80];
+  std::size_t size = AppendText(line, 0, "chess: a forbidden system call (");
+  const char* name = EndingCallName(architecture, number);
+  size = name != nullptr ? AppendText(line, size, name) : AppendNumber(line, AppendText(line, size, "number "), number < 0 ? 0 : number);
+  size = AppendText(line, size, ") was refused\n");
+  WriteWithin(STDERR_FILENO, line, size);
+}
+
+// What a fault's handler safely gives back: the modes, and the short reset
+// while the game is in its terminal's foreground. Async-signal-safe.
+void GiveBackForFault() {
   const int modes_fd = fault_restore.modes_fd.load();
   if (modes_fd >= 0) tcsetattr(modes_fd, TCSANOW, &fault_restore.modes);
   const int output_fd = fault_restore.output_fd.load();
@@ -104,8 +131,34 @@ void OnFault(int signal_number) {
   const pid_t foreground = job_fd >= 0 ? tcgetpgrp(job_fd) : -1;
   if (output_fd >= 0 && (foreground < 0 || foreground == getpgrp()))
     WriteWithin(output_fd, fault_restore.reset.data(), static_cast<std::size_t>(fault_restore.reset_size.load()));
+}
+
+// A fault cannot return to the game: the handler gives back what it safely
+// can (the modes, the short reset), says why, and the signal comes again
+// with its default action (SA_RESETHAND) once the handler returns.
+void OnFault(int signal_number) {
+  GiveBackForFault();
   WriteReason(signal_number);
   raise(signal_number);
+}
+
+// SIGSYS from the sandbox (a call only an attacker would make) ends the game
+// at once, as a fault does, and never returns to the code that made the
+// call; SIGSYS sent by kill is a termination request like the others, or
+// nothing when the parent left it ignored.
+void OnSystemCall(int signal_number, siginfo_t* info, void*) {
+#ifdef si_syscall
+  // SYS_SECCOMP of the kernel's headers, which the C library's lack.
+  constexpr int kFromSeccomp = 1;
+  if (info != nullptr && info->si_code == kFromSeccomp) {
+    GiveBackForFault();
+    WriteRefusal(info->si_arch, info->si_syscall);
+    DieBySignal(signal_number);
+  }
+#else
+  (void)info;
+#endif
+  if (!sigsys_ignored.load()) RequestTermination(signal_number);
 }
 
 void SetDefaultAction(int signal_number) {
@@ -129,6 +182,10 @@ bool InstallOurs(int signal_number, SignalRole role) {
   action.sa_flags = 0;  // no SA_RESTART: a blocked read() or write() must return
   if (role == SignalRole::kIgnored) {
     action.sa_handler = SIG_IGN;
+  } else if (signal_number == SIGSYS) {
+    action.sa_sigaction = OnSystemCall;
+    action.sa_flags = SA_SIGINFO;
+    sigfillset(&action.sa_mask);
   } else if (role == SignalRole::kTermination) {
     action.sa_handler = OnTermination;
   } else if (role == SignalRole::kEvent) {
@@ -145,9 +202,19 @@ bool InstallOurs(int signal_number, SignalRole role) {
 
 // A signal the parent ignores stays ignored (nohup, a background job, a
 // parent that ignores Ctrl-Z), but for those the game needs for itself.
+// SIGSYS is always the game's, for the sandbox's; one the parent ignores is
+// ignored by the handler.
+bool IgnoredByParent(const struct sigaction& found) {
+  return (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_IGN;
+}
+
 bool KeepsInheritedIgnore(int signal_number, const struct sigaction& found) {
   if (signal_number == SIGCONT || signal_number == SIGWINCH || signal_number == SIGPIPE) return false;
-  return (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_IGN;
+  if (signal_number == SIGSYS) {
+    sigsys_ignored.store(IgnoredByParent(found));
+    return false;
+  }
+  return IgnoredByParent(found);
 }
 
 void SetCoreLimit(rlim_t size) {
@@ -214,6 +281,11 @@ void InstallSignalHandlers() {
     slot.replaced = InstallOurs(signal_number, role);
     if (!slot.replaced) continue;
     sigaddset(&relied, signal_number);
+    // SIGSYS is never blocked, not even around a wait: the kernel ends a
+    // process whose sandbox SIGSYS is blocked without running the handler
+    // that gives the terminal back. A SIGSYS sent by kill just before a wait
+    // is then seen at the next key.
+    if (signal_number == SIGSYS) continue;
     if (role == SignalRole::kTermination || role == SignalRole::kEvent) sigaddset(&waited_signals, signal_number);
   }
   pthread_sigmask(SIG_UNBLOCK, &relied, &mask_found);

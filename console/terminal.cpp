@@ -23,6 +23,11 @@ bool IsRegularFile(int fd) {
   return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool IsDevice(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
 std::string Count(int value, const char* unit) {
   return std::to_string(value) + " " + unit + (value == 1 ? "" : "s");
 }
@@ -36,7 +41,8 @@ std::string TooSmallMessage(int columns, int rows) {
   return "chess: the terminal is " + size + "; the game needs at least 80 by 20";
 }
 
-TerminalBackend::TerminalBackend(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
+TerminalBackend::TerminalBackend(int input_fd, int output_fd)
+    : input_fd_(input_fd), output_fd_(output_fd), output_is_device_(IsDevice(output_fd)) {
   // The size that counts is the output terminal's; with the output through a
   // pipe (`chess | tee game.log`) the input terminal's, where the pipe's
   // reader most likely shows it; for a file there is nothing to fit.
@@ -231,8 +237,7 @@ WriteOutcome TerminalBackend::Send(WritePolicy policy) {
 
 void TerminalBackend::OutputFailed(int error) const {
   // A hung-up terminal is no longer one to isatty(), but still a device.
-  struct stat output {};
-  const bool device = fstat(output_fd_, &output) == 0 && S_ISCHR(output.st_mode);
+  const bool device = output_is_device_;
   if (error == EPIPE || ((error == EIO || error == ENXIO) && !device))
     throw ProgramExit{kExitOutputClosed, "chess: standard output closed"};
   if (error == EIO || error == ENXIO) throw ProgramExit{kExitOutputClosed, "chess: the terminal hung up"};

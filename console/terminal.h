@@ -91,6 +91,7 @@ class TerminalBackend final : public Backend {
 
   int input_fd_;
   int output_fd_;
+  bool output_is_device_;  // found at the start: a terminal that hangs up is still one
   int size_fd_ = -1;  // the terminal whose size counts, or -1 (the model's size is taken)
   int job_fd_ = -1;   // the terminal whose foreground the game needs, or -1
   bool started_ = false;

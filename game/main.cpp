@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "console/sandbox.h"
 #include "console/terminal.h"
 #include "game/cycle.h"
 
@@ -15,6 +16,8 @@ int main() {
   console::ProgramExit result;
   try {
     terminal.Start();
+    // From the first key on, the game holds only the powers it uses in play.
+    if constexpr (console::kGameEntersSandbox) console::EnterSandbox();
     result = chess::RunGame(game_console);
   } catch (const console::ProgramExit& exit) {
     result = exit;

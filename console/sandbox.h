@@ -1,0 +1,65 @@
+// Owns the sandbox: the powers the game gives up once its terminal is set up (Linux; other systems enter none).
+#pragma once
+
+#include <cstdint>
+
+namespace chess::console {
+
+// What EnterSandbox entered: the kernel, or a container, may allow less.
+struct SandboxEntered {
+  bool no_new_privileges = false;  // no exec could ever gain privileges (setuid, file capabilities)
+  int landlock_abi = 0;            // the Landlock ABI of the ruleset entered; 0 for none
+  bool call_filter = false;        // the seccomp allowlist is loaded
+  int allowed_calls = 0;           // system calls the allowlist lets through (with or without conditions)
+};
+
+// Builds with LeakSanitizer enter no sandbox: its check at exit stops the
+// program's threads by ptrace from a thread of its own and reads /proc, all
+// of which the sandbox forbids. Every other build does, the tests' included.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kGameEntersSandbox = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+inline constexpr bool kGameEntersSandbox = false;
+#else
+inline constexpr bool kGameEntersSandbox = true;
+#endif
+#else
+inline constexpr bool kGameEntersSandbox = true;
+#endif
+
+#ifdef __linux__
+
+// Gives up, for the rest of the process, every power the game does not use
+// in play: sets no-new-privileges, enters a Landlock ruleset that allows no
+// file system access (and, where the kernel's Landlock has them, no TCP
+// bind or connect and no abstract Unix socket outside the game), and loads
+// a seccomp allowlist of the calls the game makes: reading keys, writing
+// the screen, waiting, the terminal's own ioctls, the clock, signals to
+// itself and its job, memory without execution, the end. Any other call
+// fails with ENOSYS, so that a newer C library falls back; the calls only
+// an attacker would make (running a program, opening a file, a socket, a
+// new process, ptrace, another process's memory) raise SIGSYS, which ends
+// the game (see signals.h). What the kernel lacks is left out, and the game
+// plays on. Called once, after the terminal's modes and the signal handlers
+// are set and before the first key is read.
+SandboxEntered EnterSandbox() noexcept;
+
+// Landlock's part alone: returns the ABI of the ruleset entered, or 0.
+// EnterSandbox calls it; tests call it to see Landlock hold without seccomp.
+int EnterLandlock() noexcept;
+
+// The name of a call that ends the game, from the architecture and number
+// the kernel reports with SIGSYS, for the reason on standard error; nullptr
+// when it is not one of them. Async-signal-safe.
+const char* EndingCallName(std::uint32_t architecture, long number) noexcept;
+
+#else
+
+inline SandboxEntered EnterSandbox() noexcept { return {}; }
+inline int EnterLandlock() noexcept { return 0; }
+inline const char* EndingCallName(std::uint32_t, long) noexcept { return nullptr; }
+
+#endif
+
+}  // namespace chess::console
