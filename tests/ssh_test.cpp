@@ -83,8 +83,12 @@ std::vector<std::string> Environment(const std::string& home) {
 }
 
 // In a forked child: the standard streams, no other descriptor, then `argv`.
+// The child dies with the test: a test that ctest kills at its time limit
+// takes its sshd and its clients with it (and the clients' sessions end).
 [[noreturn]] void Exec(const std::vector<std::string>& argv, const std::vector<std::string>& env, int in, int out,
                        int err) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() == 1) _exit(127);  // the test ended before the line above
   if (in >= 0) dup2(in, STDIN_FILENO);
   if (out >= 0) dup2(out, STDOUT_FILENO);
   if (err >= 0) dup2(err, STDERR_FILENO);
