@@ -4,6 +4,7 @@
 // beep is shown.
 #include "console/frames.h"
 
+#include <csignal>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,30 @@ TEST(FramePacer, NoFrameBeforeFortyMillisecondsThenTwentyFiveASecond) {
   EXPECT_FALSE(pacer.Due(60 * kMs));
   EXPECT_FALSE(pacer.Due(99 * kMs));
   EXPECT_TRUE(pacer.Due(100 * kMs));
+}
+
+// A termination request during long work: seen at the first step, and
+// within 64 steps when it comes later, and the frame the step asks for then
+// ends the game with the signal's status.
+TEST(LongWork, ATerminationRequestIsSeenWithinSixtyFourSteps) {
+  ClearTerminationRequest();
+  testing::ScriptedBackend script;  // never a frame of its own: no frame time passes
+  Console console(script);
+  EXPECT_FALSE(console.FrameDue());
+  RequestTermination(SIGTERM);
+  int steps = 1;
+  while (!console.FrameDue() && steps < 1000) ++steps;
+  EXPECT_LE(steps, 1 + 64);
+  try {
+    console.ShowFrame();
+    ADD_FAILURE() << "the frame after a termination request did not end the game";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, kExitSignalBase + SIGTERM);
+  }
+  // A console made after the request sees it at its first step.
+  Console later(script);
+  EXPECT_TRUE(later.FrameDue());
+  ClearTerminationRequest();
 }
 
 struct Played {
