@@ -1,6 +1,7 @@
 // The sandbox on Linux: no new privileges, a Landlock ruleset without file access, a seccomp allowlist.
 #include "console/sandbox.h"
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/landlock.h>
 #include <linux/filter.h>
@@ -141,8 +142,9 @@ bool AddRule(scmp_filter_ctx filter, std::uint32_t action, const char* name,
 }
 
 // The calls allowed only with some arguments: signals to the game itself
-// and its job, the core file limit (set to 0 before dying by SIGQUIT),
-// the terminal's ioctls, memory that can never be executed.
+// and its job, the core file limit (set to 0 before dying by SIGQUIT), a
+// descriptor's flags read, the terminal's ioctls, memory that can never be
+// executed.
 int AddConditionalRules(scmp_filter_ctx filter, pid_t game) {
   const auto self = static_cast<scmp_datum_t>(game);
   int added = 0;
@@ -150,6 +152,8 @@ int AddConditionalRules(scmp_filter_ctx filter, pid_t game) {
   AddRule(filter, SCMP_ACT_ALLOW, "kill", {Equals32(0, self)});
   added += AddRule(filter, SCMP_ACT_ALLOW, "tgkill", {Equals32(0, self)});
   added += AddRule(filter, SCMP_ACT_ALLOW, "prlimit64", {Equals32(0, 0), Equals32(1, RLIMIT_CORE)});
+  // Whether an output is non-blocking, asked when it has no room.
+  for (const char* name : {"fcntl", "fcntl64"}) added += AddRule(filter, SCMP_ACT_ALLOW, name, {Equals32(1, F_GETFL)});
   for (const char* name : {"getrlimit", "ugetrlimit", "setrlimit"})
     added += AddRule(filter, SCMP_ACT_ALLOW, name, {Equals32(0, RLIMIT_CORE)});
   bool ioctl_added = false;

@@ -239,6 +239,7 @@ TEST(Sandbox, WhatTheGameDoesInPlayStillWorks) {
         getpgrp() > 0,
         pselect(fd + 1, &readable, nullptr, nullptr, &wait, nullptr) == 1 && read(fd, &key, 1) == 1 && key == 'k',
         write(fd, "shown", 5) == 5,
+        fcntl(fd, F_GETFL) >= 0,  // whether an output is non-blocking
         clock_gettime(CLOCK_MONOTONIC, &now) == 0,
         block != nullptr,
         kill(0, 0) == 0,
