@@ -30,6 +30,8 @@
 #include <optional>
 #include <string>
 
+#include <seccomp.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -281,15 +283,32 @@ TEST(Sandbox, LandlockAloneAllowsNoFileAccess) {
 
 // ---- In the real game -------------------------------------------------------------
 
-// The game on a pseudo-terminal, its standard error in a file.
+// As a kernel without Landlock and seccomp, or a container that forbids
+// them, answers: Landlock's calls and seccomp() fail with ENOSYS, prctl's
+// PR_SET_SECCOMP with EINVAL. Everything else goes through.
+bool WithoutSandboxCalls() {
+  scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+  bool made = filter != nullptr;
+  for (const char* name : {"landlock_create_ruleset", "landlock_add_rule", "landlock_restrict_self", "seccomp"})
+    made = made && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), seccomp_syscall_resolve_name(name), 0) == 0;
+  const scmp_arg_cmp set_seccomp{0, SCMP_CMP_EQ, PR_SET_SECCOMP, 0};
+  made = made && seccomp_rule_add_array(filter, SCMP_ACT_ERRNO(EINVAL), SCMP_SYS(prctl), 1, &set_seccomp) == 0;
+  made = made && seccomp_load(filter) == 0;
+  seccomp_release(filter);
+  return made;
+}
+
+// The game on a pseudo-terminal, its standard error in a file; with
+// `no_sandbox_calls`, on a system that lacks the sandbox's calls.
 class RunningGame {
  public:
-  RunningGame() {
+  explicit RunningGame(bool no_sandbox_calls = false) {
     char name[] = "/tmp/chess-stderr-XXXXXX";
     errors_ = mkstemp(name);
     unlink(name);
-    session_.emplace(25, 80, [this] {
+    session_.emplace(25, 80, [this, no_sandbox_calls] {
       dup2(errors_, STDERR_FILENO);
+      if (no_sandbox_calls && !WithoutSandboxCalls()) _exit(126);
       execl(CHESS_BINARY, "chess", static_cast<char*>(nullptr));
     });
   }
@@ -335,6 +354,19 @@ TEST(SandboxedGame, TheKernelShowsTheSandboxAtThePrompt) {
   EXPECT_EQ(game.Status("Seccomp"), kGameEntersSandbox ? "Seccomp:\t2" : "Seccomp:\t0");
   ASSERT_TRUE(game.Session().Type("\x04"));
   EXPECT_EQ(game.Session().WaitForExit(10s, true), 2);
+}
+
+// Where the kernel lacks Landlock and seccomp, or a container forbids them,
+// the game plays on without them.
+TEST(SandboxedGame, WithoutLandlockAndSeccompTheGamePlaysOn) {
+  RunningGame game(true);
+  ASSERT_TRUE(game.AtPrompt(" 1 .")) << game.Errors();
+  EXPECT_EQ(game.Status("Seccomp_filters"), "Seccomp_filters:\t1") << "only the test's own filter";
+  ASSERT_TRUE(game.Session().Type("e7e5\r"));
+  EXPECT_TRUE(game.AtPrompt(" 2 ."));
+  ASSERT_TRUE(game.Session().Type("\x04"));
+  EXPECT_EQ(game.Session().WaitForExit(10s, true), 2);
+  EXPECT_EQ(game.Errors(), "chess: end of input at Black's prompt; game abandoned\n");
 }
 
 #if defined(__x86_64__)
