@@ -6,10 +6,10 @@
 // changed. The tests play through `ssh -tt` on a pseudo-terminal and through
 // a pipe, ask for a shell and the sftp subsystem that the server must not
 // start, ask for forwarding it must refuse, kill the client in the middle of
-// a game, and play fifty games at once. Every test ends by
-// stopping its sshd by its PID and checking that no process it started is
-// left and the scratch folder is gone. Skipped, saying why, where sshd or ssh
-// is not installed; labelled `ssh`, so `ctest -L ssh` runs these alone.
+// a game, and play fifty games at once. Every test ends by stopping its sshd
+// by its PID and checking that no process it started is left and the
+// scratch folder is gone. Skipped, saying why, where sshd or ssh is not
+// installed; labelled `ssh`, so `ctest -L ssh` runs these alone.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
