@@ -1,14 +1,15 @@
 // The game served to other players by OpenSSH, tested with a real server.
 // Each test starts Debian's sshd as a daemon of its own (`sshd -D -f
 // CONFIG`) on 127.0.0.1 and a free port, with a host key, a client key and a
-// configuration made in a scratch folder and ForceCommand to the game, as
-// doc/hosting.md sets a server up; the system's ssh configuration is neither
-// read nor changed. The tests play through `ssh -tt` on a pseudo-terminal and
-// through a pipe, ask for a shell the server must not start, kill the client
-// in the middle of a game, and play fifty games at once. Every test ends by
-// stopping its sshd by its PID and checking that no process it started is
-// left and the scratch folder is gone. Skipped, saying why, where sshd or ssh
-// is not installed; labelled `ssh`, so `ctest -L ssh` runs these alone.
+// configuration made in a scratch folder, whose players' block is the one
+// doc/hosting.md gives; the system's ssh configuration is neither read nor
+// changed. The tests play through `ssh -tt` on a pseudo-terminal and through
+// a pipe, ask for a shell and the sftp subsystem that the server must not
+// start, ask for forwarding it must refuse, kill the client in the middle of
+// a game, and play fifty games at once. Every test ends by stopping its sshd
+// by its PID and checking that no process it started is left and the
+// scratch folder is gone. Skipped, saying why, where sshd or ssh is not
+// installed; labelled `ssh`, so `ctest -L ssh` runs these alone.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -622,15 +623,16 @@ TEST_F(Ssh, PlaysOnATerminalThroughSshTT) {
   auto remote = OnTerminal(server_.Client(true), server_.Env());
   auto local = OnTerminal({CHESS_BINARY}, server_.Env());
   ASSERT_TRUE(remote->Started() && local->Started());
-  const std::vector<std::string> moves = {"", "e7e5", "b8c6", "g8f6", "f8c5"};
-  for (std::size_t number = 1; number < moves.size(); ++number) {
+  // Black's moves, each legal where it is typed; White answers each.
+  const std::vector<std::string> moves = {"e7e5", "b8c6", "g8f6", "f8c5"};
+  for (int number = 1; number <= static_cast<int>(moves.size()) + 1; ++number) {
     if (number > 1) {
-      ASSERT_TRUE(remote->Type(moves[number - 1] + "\r") && local->Type(moves[number - 1] + "\r"));
+      const std::string line = moves[static_cast<std::size_t>(number - 2)] + "\r";
+      ASSERT_TRUE(remote->Type(line) && local->Type(line));
     }
-    const int move = static_cast<int>(number);
-    ASSERT_TRUE(local->WaitUntil([&] { return AtPrompt(local->Screen(), move); }, kStepTimeout))
+    ASSERT_TRUE(local->WaitUntil([&] { return AtPrompt(local->Screen(), number); }, kStepTimeout))
         << local->Transcript();
-    ASSERT_TRUE(remote->WaitUntil([&] { return AtPrompt(remote->Screen(), move); }, kStepTimeout))
+    ASSERT_TRUE(remote->WaitUntil([&] { return AtPrompt(remote->Screen(), number); }, kStepTimeout))
         << remote->Transcript() << server_.Log();
     EXPECT_EQ(ScreenDump(remote->Screen()), ScreenDump(local->Screen())) << "at move " << number;
   }
