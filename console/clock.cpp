@@ -1,15 +1,19 @@
 // The monotonic clock and the game's clock of seconds since midnight.
 #include "console/clock.h"
 
-#include <chrono>
 #include <cmath>
 #include <ctime>
 
 namespace chess::console {
 
+// The clock steady_clock reads, asked directly: the C++ library binds its
+// call to the C library's lazily, and the first reading, deep in White's
+// search, took the dynamic loader's symbol lookup (some 4 kB of stack) below
+// anything else the game touches, memory the game then kept.
 std::int64_t MonotonicNanoseconds() {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 // The one call of the game that only some systems have: Linux's coarse monotonic clock

@@ -187,7 +187,10 @@ bool WriteFilter(int fd, pid_t game) {
 
 // The filter's program, as read from the process that built it.
 struct FilterProgram {
-  std::array<sock_filter, 1024> code;  // not zeroed: only what is read is touched
+  // Room for the program, not zeroed: only what is read is touched. It is
+  // some 100 instructions; more room would only take the program's stack
+  // deeper than the game ever goes, which stays memory of the game's.
+  std::array<sock_filter, 256> code;
   unsigned short length = 0;
   int allowed = 0;  // calls the allowlist lets through
 };

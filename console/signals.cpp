@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -38,11 +39,20 @@ std::atomic<int> termination_signal{0};
 std::atomic<unsigned> continues{0};  // SIGCONTs handled since the start
 static_assert(std::atomic<int>::is_always_lock_free);
 
-struct Replaced {
-  struct sigaction previous {};
+// What installing a handler replaced, to be put back. The game replaces
+// the action of nearly every signal, and a whole struct sigaction is 152
+// bytes here, most of them a mask of 1024 signals: kept whole, the saved
+// actions filled three pages of memory that every game holds. The mask is
+// kept as one bit per signal instead, which is all the kernel keeps of it.
+struct SavedAction {
+  void (*handler)(int) = nullptr;                                 // without SA_SIGINFO
+  void (*information_handler)(int, siginfo_t*, void*) = nullptr;  // with SA_SIGINFO
+  std::uint64_t mask = 0;                                         // bit n - 1: signal n
+  int flags = 0;
   bool replaced = false;
 };
-std::array<Replaced, NSIG> replaced;
+static_assert(NSIG - 1 <= 64, "a saved mask holds signals 1 to 64");
+std::array<SavedAction, NSIG> replaced;
 sigset_t waited_signals = [] {  // the handled signals a wait must not miss
   sigset_t none;
   sigemptyset(&none);
@@ -217,6 +227,33 @@ bool KeepsInheritedIgnore(int signal_number, const struct sigaction& found) {
   return IgnoredByParent(found);
 }
 
+// The action `found`, as kept to be put back.
+SavedAction Saved(const struct sigaction& found) {
+  SavedAction saved;
+  saved.flags = found.sa_flags;
+  if ((found.sa_flags & SA_SIGINFO) != 0)
+    saved.information_handler = found.sa_sigaction;
+  else
+    saved.handler = found.sa_handler;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+    if (sigismember(&found.sa_mask, signal_number) == 1) saved.mask |= std::uint64_t{1} << (signal_number - 1);
+  return saved;
+}
+
+// Puts back the action `saved` holds for `signal_number`.
+void PutBack(int signal_number, const SavedAction& saved) {
+  struct sigaction action {};
+  action.sa_flags = saved.flags;
+  if ((saved.flags & SA_SIGINFO) != 0)
+    action.sa_sigaction = saved.information_handler;
+  else
+    action.sa_handler = saved.handler;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number_in_mask = 1; signal_number_in_mask < NSIG; ++signal_number_in_mask)
+    if ((saved.mask >> (signal_number_in_mask - 1) & 1) != 0) sigaddset(&action.sa_mask, signal_number_in_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
 void SetCoreLimit(rlim_t size) {
   rlimit limit{};
   if (getrlimit(RLIMIT_CORE, &limit) != 0) return;
@@ -273,11 +310,13 @@ void InstallSignalHandlers() {
   sigaddset(&relied, SIGTTOU);
   sigaddset(&relied, SIGTTIN);
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    Replaced& slot = replaced[static_cast<std::size_t>(signal_number)];
+    SavedAction& slot = replaced[static_cast<std::size_t>(signal_number)];
     slot.replaced = false;
     const SignalRole role = RoleOf(signal_number);
-    if (role == SignalRole::kDefault || sigaction(signal_number, nullptr, &slot.previous) != 0) continue;
-    if (KeepsInheritedIgnore(signal_number, slot.previous)) continue;
+    struct sigaction found {};
+    if (role == SignalRole::kDefault || sigaction(signal_number, nullptr, &found) != 0) continue;
+    if (KeepsInheritedIgnore(signal_number, found)) continue;
+    slot = Saved(found);
     slot.replaced = InstallOurs(signal_number, role);
     if (!slot.replaced) continue;
     sigaddset(&relied, signal_number);
@@ -295,8 +334,8 @@ void InstallSignalHandlers() {
 void RestoreSignalHandlers() {
   if (!handlers_installed) return;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    const Replaced& slot = replaced[static_cast<std::size_t>(signal_number)];
-    if (slot.replaced) sigaction(signal_number, &slot.previous, nullptr);
+    const SavedAction& slot = replaced[static_cast<std::size_t>(signal_number)];
+    if (slot.replaced) PutBack(signal_number, slot);
   }
   sigset_t mask = mask_found;
   for (int signal_number = 1; ending_decided && signal_number < NSIG; ++signal_number)

@@ -89,6 +89,11 @@ class TerminalBackend final : public Backend {
   bool EndPlainInput(Screen& screen, std::string& line);
   void RestoreTerminal() noexcept;
 
+  // Bytes read but not yet used; twice the terminal's own input buffer, so
+  // that what waits there at a stop fits after what is left here. Not
+  // zeroed, since only bytes read() has written are used, and first, so that
+  // the pages it leaves untouched lie together: no memory of the game's.
+  std::array<char, 8192> input_;
   int input_fd_;
   int output_fd_;
   bool output_is_device_;  // found at the start: a terminal that hangs up is still one
@@ -114,9 +119,6 @@ class TerminalBackend final : public Backend {
   int reported_rows_ = 0;         // the size the terminal last reported; 0: a side it did not report
   int reported_columns_ = 0;
 
-  // Bytes read but not yet used; twice the terminal's own input buffer, so
-  // that what waits there at a stop fits after what is left here.
-  std::array<char, 8192> input_{};
   std::size_t input_begin_ = 0;
   std::size_t input_end_ = 0;
   bool end_of_input_ = false;
