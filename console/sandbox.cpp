@@ -195,6 +195,20 @@ struct FilterProgram {
   int allowed = 0;  // calls the allowlist lets through
 };
 
+// Reads from `fd` into `bytes` until `room` bytes came or the writer closed,
+// retrying a read a signal interrupted: the game's handlers are installed
+// and take no SA_RESTART, so a resize or a stop while the filter is being
+// built must not leave the game without it. `size` is what came; returns
+// false on a failed read.
+bool ReadUpTo(int fd, void* bytes, std::size_t room, std::size_t& size) {
+  size = 0;
+  for (ssize_t n = 0; size < room && (n = read(fd, static_cast<char*>(bytes) + size, room - size)) != 0;) {
+    if (n < 0 && errno != EINTR) return false;
+    if (n > 0) size += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // Builds the filter in a short-lived child: libseccomp's work then leaves no
 // memory behind in the game, whose memory a host counts once per player.
 bool BuildFilter(FilterProgram& program) {
@@ -207,14 +221,11 @@ bool BuildFilter(FilterProgram& program) {
     _exit(WriteFilter(pipe_fds[1], game) ? 0 : 1);
   }
   close(pipe_fds[1]);
-  auto* bytes = reinterpret_cast<char*>(program.code.data());
   const std::size_t room = sizeof program.code;
   std::size_t size = 0;
-  bool read_all = builder > 0 && read(pipe_fds[0], &program.allowed, sizeof program.allowed) == sizeof program.allowed;
-  for (ssize_t n = 0; read_all && size < room && (n = read(pipe_fds[0], bytes + size, room - size)) != 0;) {
-    if (n < 0 && errno != EINTR) read_all = false;
-    if (n > 0) size += static_cast<std::size_t>(n);
-  }
+  bool read_all = builder > 0 && ReadUpTo(pipe_fds[0], &program.allowed, sizeof program.allowed, size) &&
+                  size == sizeof program.allowed;
+  read_all = read_all && ReadUpTo(pipe_fds[0], program.code.data(), room, size);
   close(pipe_fds[0]);
   int status = 0;
   while (builder > 0 && waitpid(builder, &status, 0) < 0 && errno == EINTR) {

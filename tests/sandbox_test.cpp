@@ -18,6 +18,7 @@
 #include <sys/user.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -255,6 +256,32 @@ TEST(Sandbox, WhatTheGameDoesInPlayStillWorks) {
   });
   EXPECT_EQ(end.status, 0) << "refused: check " << end.status - 3 << " of the list";
   EXPECT_EQ(end.errors, "");
+}
+
+// A resize or any handled signal that comes while the filter is being built
+// (the game's handlers are installed first, without SA_RESTART) interrupts
+// the game's reads of it; the filter is still loaded. The child floods
+// itself with SIGWINCH from a timer while it enters the sandbox.
+TEST(Sandbox, SignalsWhileTheFilterIsBuiltDoNotKeepItOut) {
+  if (!kGameEntersSandbox) GTEST_SKIP() << "builds with LeakSanitizer play without the sandbox";
+  // Whether a read is cut depends on when the builder writes: twenty tries.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const pid_t child = fork();
+    if (child == 0) {
+      chess::console::InstallSignalHandlers();
+      sigevent event{};
+      event.sigev_notify = SIGEV_SIGNAL;
+      event.sigev_signo = SIGWINCH;
+      timer_t timer{};
+      const itimerspec every{{0, 50'000}, {0, 50'000}};  // every 0.05 ms
+      if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0 || timer_settime(timer, 0, &every, nullptr) != 0) _exit(3);
+      _exit(EnterSandbox().call_filter ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "try " << attempt << ": the filter was not loaded (2), or the timer not set (3)";
+  }
 }
 
 // Landlock alone, as the kernel allows it: no file can be opened or made,
