@@ -2,10 +2,10 @@
 // be shown: when the back end says a frame is due, and at the search's end.
 // What the model then holds is what printing the panel at every leaf would
 // have left, leftover digits included: the two score rows keep the numbers
-// of the leaves in between that would still show (NumberRow, eval/statistics.h). The
-// count of positions only grows, and the seconds are read from the clock
-// only when the panel is written, so on those rows the latest number covers
-// every earlier one.
+// of the leaves in between that would still show (NumberRow,
+// eval/statistics.h). The count of positions only grows, and the seconds are
+// read from the clock only when the panel is written, so on those rows the
+// latest number covers every earlier one.
 #include "eval/panel.h"
 
 #include <cmath>

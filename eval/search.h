@@ -30,8 +30,8 @@ struct WhiteSearch {
 };
 
 // What the search can be handed: a SearchObserver, by its own type, so that
-// the calls at every leaf are made to it directly (and the panel's, which
-// are short, inlined) rather than through the interface.
+// the calls at every leaf are made to it directly rather than through the
+// interface (the panel's are out of line, in eval/panel.cpp).
 template <class Observer>
 concept SearchObserverType = std::derived_from<Observer, SearchObserver>;
 

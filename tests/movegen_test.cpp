@@ -264,13 +264,6 @@ struct PlayCase {
 
 class PlayingWhiteMoves : public ::testing::TestWithParam<PlayCase> {};
 
-int Occupied(const Board& board) {
-  int count = 0;
-  for (int file = 1; file <= 8; ++file)
-    for (int rank = 1; rank <= 8; ++rank) count += board[file][rank].IsEmpty() ? 0 : 1;
-  return count;
-}
-
 TEST_P(PlayingWhiteMoves, GameBoardQuietMovesAndRecord) {
   GameState game;
   ASSERT_TRUE(LoadFen(GetParam().fen, game));
@@ -280,7 +273,7 @@ TEST_P(PlayingWhiteMoves, GameBoardQuietMovesAndRecord) {
   EXPECT_EQ(PlayWhiteCode(game, GetParam().code), played);
   EXPECT_EQ(testing::BoardFen(game.GameBoard), GetParam().after);
   EXPECT_EQ(game.QuietMoves, GetParam().quiet_moves);
-  EXPECT_EQ(game.PieceCount, Occupied(game.GameBoard));
+  EXPECT_EQ(game.PieceCount, testing::Occupied(game.GameBoard));
   EXPECT_EQ(game.GameRecord[game.MoveNumber].White, played ? GetParam().code : 0);
 }
 
@@ -343,7 +336,7 @@ TEST_P(QuietMovesAfterBlack, CountedWhereTheEndRulesReadThem) {
   StartFullMove(game);
   EXPECT_EQ(game.MoveNumber, move + 1);
   EXPECT_EQ(game.QuietMoves, GetParam().after_top);
-  EXPECT_EQ(game.PieceCount, Occupied(game.GameBoard));
+  EXPECT_EQ(game.PieceCount, testing::Occupied(game.GameBoard));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -63,9 +63,6 @@ struct Events {
   std::map<std::string, int> results;
 };
 
-// One seeded game, seen from Black's chair. The game reads the clock first at
-// the top of every cycle (after Black's move and the counter's increment) and
-// calls ReadLine at Black's prompt (after White's move): the checks run there.
 // The search's steps without its panel: the candidate table alone counts here.
 class IgnoringObserver final : public SearchObserver {
  public:
@@ -74,6 +71,9 @@ class IgnoringObserver final : public SearchObserver {
   void SearchEnded(SearchStatistics&) override {}
 };
 
+// One seeded game, seen from Black's chair. The game reads the clock first at
+// the top of every cycle (after Black's move and the counter's increment) and
+// calls ReadLine at Black's prompt (after White's move): the checks run there.
 class SoakGame final : public testing::PlayerBackend {
  public:
   // Black of `game`, a game from the set-up.
