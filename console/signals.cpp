@@ -15,13 +15,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "console/sandbox.h"
 #include "console/write_loop.h"
-
 
 namespace chess::console {
 

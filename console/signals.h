@@ -60,7 +60,7 @@ bool SignalHandlersInstalled();
 // back now)...
 void SetModesForFault(int fd, const termios* found);
 // ...and the output that the short reset's bytes `reset` (Renderer::FaultReset,
-// at most 31 bytes) go to while the game's terminal `job_fd` has the game in
+// at most 32 bytes) go to while the game's terminal `job_fd` has the game in
 // its foreground (output_fd -1: nothing drawn, nothing to tidy).
 void SetResetForFault(int output_fd, int job_fd, std::string_view reset);
 
