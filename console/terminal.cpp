@@ -1,7 +1,6 @@
 // The terminal back end: when to show the model, line input, resizes, stops and the ways out.
 #include "console/terminal.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -211,8 +210,7 @@ void TerminalBackend::DrainInput() {
             input_.begin() + static_cast<std::ptrdiff_t>(input_end_), input_.begin());
   input_end_ -= input_begin_;
   input_begin_ = 0;
-  pollfd ready{input_fd_, POLLIN, 0};
-  while (input_end_ < input_.size() && poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+  while (input_end_ < input_.size() && WaitReady(input_fd_, false, 0) == 1) {
     const ssize_t n = read(input_fd_, input_.data() + input_end_, input_.size() - input_end_);
     if (n <= 0) return;
     input_end_ += static_cast<std::size_t>(n);
