@@ -1,8 +1,10 @@
 // The sandbox: in a forked child, after the entry the game calls, every act
 // only an attacker would need fails or ends the child by SIGSYS with its
 // reason, while what the game does in play still works; Landlock holds on
-// its own; and in the real game, at its prompt, the kernel shows the
-// sandbox and calls made from inside the game are refused.
+// its own; the filter made at build time is libseccomp's; and in the real
+// game, at its prompt, the kernel shows every layer, calls made from inside
+// the game are refused, the limits hold without seccomp, and a layer that
+// cannot be entered stops the game before it starts.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -274,10 +276,10 @@ TEST(Sandbox, WhatTheGameDoesInPlayStillWorks) {
   EXPECT_EQ(end.errors, "");
 }
 
-// A resize or any handled signal that comes while the filter is being built
-// (the game's handlers are installed first, without SA_RESTART) interrupts
-// the game's reads of it; the filter is still loaded. The child floods
-// itself with SIGWINCH from a timer while it enters the sandbox.
+// A resize or any handled signal that comes while the sandbox is entered
+// (the game's handlers are installed first, without SA_RESTART) keeps no
+// layer out. The child floods itself with SIGWINCH from a timer while it
+// enters the sandbox.
 TEST(Sandbox, SignalsWhileTheFilterIsBuiltDoNotKeepItOut) {
   if (!kGameEntersSandbox) GTEST_SKIP() << "builds with LeakSanitizer play without the sandbox";
   // Whether a read is cut depends on when the builder writes: twenty tries.
