@@ -238,7 +238,8 @@ WriteOutcome TerminalBackend::Send(WritePolicy policy) {
 void TerminalBackend::OutputFailed(int error) const {
   // A hung-up terminal is no longer one to isatty(), but still a device.
   const bool device = output_is_device_;
-  if (error == EPIPE || ((error == EIO || error == ENXIO) && !device))
+  // EBADF: the descriptor was closed before the game started (chess >&-).
+  if (error == EPIPE || error == EBADF || ((error == EIO || error == ENXIO) && !device))
     throw ProgramExit{kExitOutputClosed, "chess: standard output closed"};
   if (error == EIO || error == ENXIO) throw ProgramExit{kExitOutputClosed, "chess: the terminal hung up"};
   throw ProgramExit{kExitOutputClosed, std::string("chess: cannot write the screen: ") + std::strerror(error)};

@@ -202,6 +202,15 @@ TEST(TerminalOutputDeathTest, ClosedOutputEndsWithStatusFour) {
                 "^chess: standard output closed\n$");
   }
   {
+    SCOPED_TRACE("descriptor closed before the start (EBADF)");
+    Pipe out;
+    const int closed = dup(out.write_end);
+    ASSERT_GE(closed, 0);
+    close(closed);
+    EXPECT_EXIT(present_and_exit(-1, closed), ::testing::ExitedWithCode(kExitOutputClosed),
+                "^chess: standard output closed\n$");
+  }
+  {
     SCOPED_TRACE("terminal hung up (EIO)");
     Pty pty(25, 80);
     close(pty.master);
