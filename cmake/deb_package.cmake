@@ -27,11 +27,12 @@ if(NOT status EQUAL 0 OR NOT CHESS_CHANGELOG_EPOCH MATCHES "^[0-9]+$")
   message(FATAL_ERROR "dpkg-parsechangelog could not read the date of debian/changelog's newest entry")
 endif()
 
-# The compressed documents, in the build folder.
+# The compressed documents, in the build folder. README.md stays as it is,
+# as debhelper's dh_compress leaves a document of 4 KiB or less
+# (packaging.cmake keeps it that small).
 set(compressed_files)
-foreach(source doc/chess.6 debian/changelog data/README.installed.md)
+foreach(source doc/chess.6 debian/changelog)
   get_filename_component(name ${source} NAME)
-  string(REPLACE ".installed" "" name "${name}")  # installed as README.md
   add_custom_command(
     OUTPUT ${CHESS_DEB_STAGING}/${name}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${CHESS_DEB_STAGING}/${name}
@@ -48,7 +49,8 @@ install(TARGETS chess RUNTIME DESTINATION games COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${CHESS_DEB_STAGING}/chess.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
         COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${CHESS_DEBIAN_SOURCE}/copyright ${CHESS_DEB_STAGING}/changelog.gz
-              ${CHESS_DEB_STAGING}/README.md.gz
+        DESTINATION ${deb_docdir} COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/data/README.installed.md RENAME README.md
         DESTINATION ${deb_docdir} COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${CHESS_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications
         COMPONENT deb EXCLUDE_FROM_ALL)

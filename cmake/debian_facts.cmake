@@ -1,7 +1,8 @@
 # The package's facts, read from debian/ and checked against the sources, so
 # the source package and the CPack package cannot drift apart:
 # - debian/changelog's newest entry and the man page's title line name the
-#   project's version;
+#   project's version, and the title line's date is that entry's (the
+#   AppStream metadata's newest release is made from the same entry);
 # - debian/copyright's licence paragraph is LICENSE's text, and its Source:
 #   is debian/control's Homepage;
 # - CHESS_MAINTAINER and CHESS_HOMEPAGE default to debian/control's fields,
@@ -16,6 +17,41 @@ file(STRINGS ${PROJECT_SOURCE_DIR}/doc/chess.6 man_title REGEX "^\\.TH " LIMIT_C
 if(NOT man_title MATCHES " \"chess ${PROJECT_VERSION}\" ")
   message(FATAL_ERROR "doc/chess.6's title line '${man_title}' does not name "
                       "chess ${PROJECT_VERSION}, the project's version")
+endif()
+
+# The date of a changelog entry's trailer line, such as
+# " -- Name <address>  Fri, 25 Dec 2026 04:00:00 +0000", as 2026-12-25: the
+# day as the line writes it, in its own time zone. Empty when the line is
+# not a trailer with a date it can read.
+function(chess_changelog_trailer_date line result)
+  set(date "")
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  if(line MATCHES "^ -- .*>  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    set(day "${CMAKE_MATCH_1}")
+    set(year "${CMAKE_MATCH_3}")
+    list(FIND months "${CMAKE_MATCH_2}" month)
+    if(NOT month EQUAL -1)
+      if(day MATCHES "^[0-9]$")
+        set(day "0${day}")
+      endif()
+      math(EXPR month "${month} + 101")
+      string(SUBSTRING "${month}" 1 2 month)
+      set(date "${year}-${month}-${day}")
+    endif()
+  endif()
+  set(${result} "${date}" PARENT_SCOPE)
+endfunction()
+
+# The manual's date is the newest entry's, so the page, the package and the
+# AppStream release agree on when this version came out.
+file(STRINGS ${CHESS_DEBIAN_SOURCE}/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+chess_changelog_trailer_date("${changelog_trailer}" changelog_date)
+if(changelog_date STREQUAL "")
+  message(FATAL_ERROR "debian/changelog: cannot read the newest entry's date: ${changelog_trailer}")
+endif()
+if(NOT man_title MATCHES "^\\.TH CHESS 6 ${changelog_date} ")
+  message(FATAL_ERROR "doc/chess.6's title line '${man_title}' is not dated ${changelog_date}, "
+                      "the date of debian/changelog's newest entry")
 endif()
 
 # The value of a one-line field of debian/control's source or binary stanza.

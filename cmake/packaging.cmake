@@ -11,9 +11,9 @@
 #   DIR/share/metainfo (software_centre.cmake);
 # - the .deb that `cpack -G DEB` builds in a folder configured with
 #   -DCHESS_PACKAGE=ON (component "deb", which a plain install leaves out):
-#   the program in /usr/games, the man page, the changelog and README.md
-#   compressed with `gzip -9n`, debian/copyright, which holds the licence,
-#   and the same desktop entry, icon and AppStream metadata.
+#   the program in /usr/games, the man page and the changelog compressed
+#   with `gzip -9n`, README.md as it is, debian/copyright, which holds the
+#   licence, and the same desktop entry, icon and AppStream metadata.
 # debian/ is the one home of the package's facts: the version and the date
 # (debian/changelog), the maintainer, the home page and the description
 # (debian/control), the copyright (debian/copyright).
@@ -36,6 +36,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/doc/chess.6 DESTINATION ${CMAKE_INSTALL_MAND
 # chess), not the source tree's, which opens with build commands.
 install(FILES ${PROJECT_SOURCE_DIR}/data/README.installed.md RENAME README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+# Both Debian packages and the manual name it /usr/share/doc/chess/README.md,
+# uncompressed: debhelper's dh_compress leaves a document of 4 KiB or less as
+# it is, and compresses a longer one, which would then be README.md.gz in the
+# source package alone.
+file(SIZE ${PROJECT_SOURCE_DIR}/data/README.installed.md chess_readme_size)
+if(chess_readme_size GREATER 4096)
+  message(FATAL_ERROR
+    "data/README.installed.md is ${chess_readme_size} bytes, over the 4096 that dh_compress leaves "
+    "uncompressed: shorten it, or ship it compressed in both packages and name README.md.gz in doc/chess.6")
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 install(FILES ${CHESS_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT game)
 install(FILES ${CHESS_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT game)

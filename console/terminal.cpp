@@ -1,6 +1,7 @@
 // The terminal back end: when to show the model, line input, resizes, stops and the ways out.
 #include "console/terminal.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -236,7 +237,11 @@ WriteOutcome TerminalBackend::Send(WritePolicy policy) {
 void TerminalBackend::OutputFailed(int error) const {
   // A hung-up terminal is no longer one to isatty(), but still a device.
   const bool device = output_is_device_;
-  if (error == EPIPE || ((error == EIO || error == ENXIO) && !device))
+  // EBADF on a descriptor that is not open: there was no standard output at
+  // all (chess >&-). One open for reading only gives EBADF too, and ends as
+  // any other write error.
+  const bool not_open = error == EBADF && fcntl(output_fd_, F_GETFL) == -1;
+  if (error == EPIPE || not_open || ((error == EIO || error == ENXIO) && !device))
     throw ProgramExit{kExitOutputClosed, "chess: standard output closed"};
   if (error == EIO || error == ENXIO) throw ProgramExit{kExitOutputClosed, "chess: the terminal hung up"};
   throw ProgramExit{kExitOutputClosed, std::string("chess: cannot write the screen: ") + std::strerror(error)};

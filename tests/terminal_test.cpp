@@ -202,6 +202,23 @@ TEST(TerminalOutputDeathTest, ClosedOutputEndsWithStatusFour) {
                 "^chess: standard output closed\n$");
   }
   {
+    SCOPED_TRACE("descriptor closed before the start (EBADF)");
+    Pipe out;
+    const int closed = dup(out.write_end);
+    ASSERT_GE(closed, 0);
+    close(closed);
+    EXPECT_EXIT(present_and_exit(-1, closed), ::testing::ExitedWithCode(kExitOutputClosed),
+                "^chess: standard output closed\n$");
+  }
+  {
+    SCOPED_TRACE("descriptor open for reading only (EBADF)");
+    const int read_only = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(read_only, 0);
+    EXPECT_EXIT(present_and_exit(-1, read_only), ::testing::ExitedWithCode(kExitOutputClosed),
+                "^chess: cannot write the screen: Bad file descriptor\n$");
+    close(read_only);
+  }
+  {
     SCOPED_TRACE("terminal hung up (EIO)");
     Pty pty(25, 80);
     close(pty.master);
