@@ -363,7 +363,9 @@ TEST(CallFilter, TheFilterMadeAtBuildTimeIsTheOneLibseccompMakes) {
     ASSERT_FALSE(now.empty()) << "libseccomp made no filter";
     EXPECT_TRUE(Same(now, MadeFor(game))) << now.size() << " instructions now, " << std::size(made::kCallFilter) << " made";
   }
-  EXPECT_EQ(chess::console::MakeCallFilter(1).allowed_calls, made::kAllowedCalls);
+  const chess::console::CallFilter filter = chess::console::MakeCallFilter(1);
+  EXPECT_EQ(filter.allowed_calls, made::kAllowedCalls);
+  seccomp_release(filter.context);
   for (const std::uint16_t place : made::kGamePlaces) EXPECT_EQ(made::kCallFilter[place].k, made::kPlaceholder);
 }
 
