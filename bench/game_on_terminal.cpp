@@ -39,6 +39,7 @@ GameOnTerminal::GameOnTerminal(const char* program) {
   if (user_ < 0 || grantpt(user_) != 0 || unlockpt(user_) != 0) return;
   const char* terminal_name = ptsname(user_);
   if (terminal_name == nullptr) return;
+  started_at_ = console::MonotonicNanoseconds();
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
@@ -67,7 +68,7 @@ GameOnTerminal::~GameOnTerminal() {
   if (user_ >= 0) close(user_);
 }
 
-std::int64_t GameOnTerminal::ReadUntilQuiet(std::int64_t first_byte) {
+std::int64_t GameOnTerminal::ReadUntilQuiet(std::int64_t first_byte, bool to_screen) {
   std::int64_t last = 0;
   char buffer[65536];
   for (;;) {
@@ -77,7 +78,7 @@ std::int64_t GameOnTerminal::ReadUntilQuiet(std::int64_t first_byte) {
     const ssize_t n = read(user_, buffer, sizeof buffer);
     if (n <= 0) return last;  // the game has closed its terminal
     last = console::MonotonicNanoseconds();
-    screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    if (to_screen) screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
 }
 

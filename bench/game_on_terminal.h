@@ -31,11 +31,15 @@ class GameOnTerminal {
   GameOnTerminal& operator=(const GameOnTerminal&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  // When the program was started: just before the fork (monotonic ns).
+  std::int64_t StartedAt() const { return started_at_; }
 
   // Reads what the game sends until the terminal has been quiet for
   // kQuietNanoseconds, waiting up to `first_byte` for anything at all;
   // returns when the last byte arrived (monotonic ns, 0 when nothing came).
-  std::int64_t ReadUntilQuiet(std::int64_t first_byte = kQuietNanoseconds);
+  // With `to_screen` false the bytes are only read, not given to the
+  // emulator, so that its work does not delay the next read.
+  std::int64_t ReadUntilQuiet(std::int64_t first_byte = kQuietNanoseconds, bool to_screen = true);
   // Types `line` and a line end; returns when the writing began (0 when it
   // failed).
   std::int64_t Type(std::string_view line);
@@ -57,6 +61,7 @@ class GameOnTerminal {
  private:
   int user_ = -1;
   pid_t pid_ = -1;
+  std::int64_t started_at_ = 0;
   bool reaped_ = false;
   testing::VtScreen screen_{25, 80};
 };

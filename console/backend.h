@@ -13,6 +13,7 @@ enum ExitStatus : int {
   kExitEndOfInput = 2,      // no more input at Black's prompt
   kExitTerminalTooSmall = 3,
   kExitOutputClosed = 4,    // the terminal or standard output went away, or a standard stream failed
+  kExitNoSandbox = 5,       // a layer of the sandbox the kernel has could not be entered
   kExitSignalBase = 128,    // 128 + the signal's number (130 for Ctrl-C)
 };
 

@@ -1,25 +1,20 @@
-// The sandbox on Linux: no new privileges, a Landlock ruleset without file access, a seccomp allowlist.
+// The sandbox on Linux: inherited descriptors closed, not dumpable, no new privileges, a Landlock ruleset without file access, no processes or descriptors, a seccomp allowlist.
 #include "console/sandbox.h"
 
-#include <fcntl.h>
 #include <linux/audit.h>
-#include <linux/landlock.h>
 #include <linux/filter.h>
+#include <linux/landlock.h>
 #include <linux/seccomp.h>
-#include <seccomp.h>
-#include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <initializer_list>
-#include <string_view>
+
+#include "console/call_filter_made.h"
+#include "console/ending_calls.h"
 
 namespace chess::console {
 
@@ -59,33 +54,52 @@ RulesetAttributes RulesetFor(long abi) {
   return attributes;
 }
 
-// ---- The calls that end the game ----------------------------------------------
+// ---- The layer under the others ---------------------------------------------
 
-struct EndingCall {
-  long number;  // on this architecture
-  const char* name;
-};
+// Closes every descriptor above standard error: whatever the game's parent
+// left open (a file, a socket) is out of its reach. Kernels before 5.9 lack
+// close_range; each descriptor up to the limit is closed there.
+bool CloseInheritedDescriptors() {
+#ifdef SYS_close_range
+  if (syscall(SYS_close_range, 3U, ~0U, 0U) == 0) return true;
+  if (errno != ENOSYS) return false;
+#endif
+  rlimit open_files{};
+  if (getrlimit(RLIMIT_NOFILE, &open_files) != 0) return false;
+  const rlim_t last = open_files.rlim_cur == RLIM_INFINITY ? 1U << 20 : open_files.rlim_cur;
+  for (rlim_t fd = 3; fd < last; ++fd) close(static_cast<int>(fd));
+  return true;
+}
 
-#define CHESS_ENDING_CALL(call) EndingCall{SYS_##call, #call}
-constexpr EndingCall kEndingCalls[] = {
-    CHESS_ENDING_CALL(execve),  CHESS_ENDING_CALL(execveat), CHESS_ENDING_CALL(openat),
-    CHESS_ENDING_CALL(openat2), CHESS_ENDING_CALL(socket),   CHESS_ENDING_CALL(connect),
-    CHESS_ENDING_CALL(bind),    CHESS_ENDING_CALL(clone),    CHESS_ENDING_CALL(clone3),
-    CHESS_ENDING_CALL(ptrace),  CHESS_ENDING_CALL(process_vm_readv), CHESS_ENDING_CALL(process_vm_writev),
-#ifdef SYS_open
-    CHESS_ENDING_CALL(open),
-#endif
-#ifdef SYS_creat
-    CHESS_ENDING_CALL(creat),
-#endif
-#ifdef SYS_fork
-    CHESS_ENDING_CALL(fork),
-#endif
-#ifdef SYS_vfork
-    CHESS_ENDING_CALL(vfork),
-#endif
-};
-#undef CHESS_ENDING_CALL
+// No new process and no new descriptor, whatever the filter allows: both
+// limits at 0, soft and hard, so that nothing can raise them again. The
+// game waits with pselect, which (unlike poll) does not compare its count
+// of descriptors with this limit.
+bool LowerLimits() {
+  const rlimit none{0, 0};
+  return setrlimit(RLIMIT_NPROC, &none) == 0 && setrlimit(RLIMIT_NOFILE, &none) == 0;
+}
+
+// ---- The call filter --------------------------------------------------------
+
+// Loads the filter made at build time, with the game's process ID written
+// into the places that name it. Returns 0, or the error of prctl (EINVAL:
+// the kernel has no seccomp filters).
+int LoadCallFilter() {
+  // The program on the stack, sized at build time: nothing to allocate and
+  // no room to run out of.
+  std::array<sock_filter, std::size(made::kCallFilter)> code{};
+  static_assert(code.size() <= BPF_MAXINSNS, "the kernel takes at most BPF_MAXINSNS instructions");
+  for (std::size_t i = 0; i < code.size(); ++i) code[i] = made::kCallFilter[i];
+  const auto game = static_cast<std::uint32_t>(getpid());
+  for (const std::uint16_t place : made::kGamePlaces) {
+    static_assert(std::size(made::kCallFilter) <= 0xffff, "the places are 16-bit");
+    if (place >= code.size() || code[place].k != made::kPlaceholder) return EFAULT;
+    code[place].k = game;
+  }
+  const sock_fprog loaded{static_cast<unsigned short>(code.size()), code.data()};
+  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &loaded) == 0 ? 0 : errno;
+}
 
 // The architecture whose numbers kEndingCalls holds, as SIGSYS reports it.
 #if defined(__x86_64__) && !defined(__ILP32__)
@@ -98,149 +112,10 @@ constexpr std::uint32_t kNativeArchitecture = AUDIT_ARCH_AARCH64;
 constexpr std::uint32_t kNativeArchitecture = 0;  // calls are named by number only
 #endif
 
-// ---- The allowlist ----------------------------------------------------------------
-
-// Calls allowed whatever their arguments; names a kernel or an architecture
-// lacks are left out.
-constexpr const char* kAllowedCalls[] = {
-    // Keys, the screen, and waiting for either or for a signal.
-    "read", "write", "pselect6", "pselect6_time64", "poll", "ppoll", "ppoll_time64",
-    // Signal handlers and masks, the return from a handler, a wait restarted after a stop.
-    "rt_sigaction", "rt_sigprocmask", "rt_sigreturn", "sigreturn", "restart_syscall",
-    // Who the game is, for job control and for signals to itself.
-    "getpid", "gettid", "getpgrp",
-    // The clock, where the vDSO does not answer.
-    "clock_gettime", "clock_gettime64", "gettimeofday",
-    // Memory given back, and the C library's one-time locks.
-    "brk", "munmap", "mremap", "madvise", "futex", "futex_time64",
-    // The end.
-    "exit", "exit_group"};
-
-// The terminal's ioctls: its modes, its size, its foreground, a flush.
-constexpr unsigned long kTerminalRequests[] = {TCGETS, TCSETS, TIOCGWINSZ, TIOCGPGRP, TCFLSH};
-
-// Compares an argument the kernel reads as 32 bits (an int, a pid).
-scmp_arg_cmp Equals32(unsigned argument, scmp_datum_t value) {
-  return scmp_arg_cmp{argument, SCMP_CMP_MASKED_EQ, 0xffffffffU, value};
-}
-
-scmp_arg_cmp HasNoBits(unsigned argument, scmp_datum_t bits) {
-  return scmp_arg_cmp{argument, SCMP_CMP_MASKED_EQ, bits, 0};
-}
-
-// Adds one rule for `name`; returns whether it is a call of this
-// architecture's own. A name libseccomp knows only as another's (a negative
-// number) is still given to it: on 32-bit x86 it turns socket, connect and
-// bind into their socketcall forms too.
-bool AddRule(scmp_filter_ctx filter, std::uint32_t action, const char* name,
-             std::initializer_list<scmp_arg_cmp> conditions = {}) {
-  const int number = seccomp_syscall_resolve_name(name);
-  if (number == __NR_SCMP_ERROR) return false;
-  const bool added = seccomp_rule_add_array(filter, action, number, static_cast<unsigned>(conditions.size()),
-                                            conditions.begin()) == 0;
-  return added && number >= 0;
-}
-
-// The calls allowed only with some arguments: signals to the game itself
-// and its job, the core file limit (set to 0 before dying by SIGQUIT), a
-// descriptor's flags read, the terminal's ioctls, memory that can never be
-// executed.
-int AddConditionalRules(scmp_filter_ctx filter, pid_t game) {
-  const auto self = static_cast<scmp_datum_t>(game);
-  int added = 0;
-  added += AddRule(filter, SCMP_ACT_ALLOW, "kill", {Equals32(0, 0)});
-  AddRule(filter, SCMP_ACT_ALLOW, "kill", {Equals32(0, self)});
-  added += AddRule(filter, SCMP_ACT_ALLOW, "tgkill", {Equals32(0, self)});
-  added += AddRule(filter, SCMP_ACT_ALLOW, "prlimit64", {Equals32(0, 0), Equals32(1, RLIMIT_CORE)});
-  // Whether an output is non-blocking, asked when it has no room.
-  for (const char* name : {"fcntl", "fcntl64"}) added += AddRule(filter, SCMP_ACT_ALLOW, name, {Equals32(1, F_GETFL)});
-  for (const char* name : {"getrlimit", "ugetrlimit", "setrlimit"})
-    added += AddRule(filter, SCMP_ACT_ALLOW, name, {Equals32(0, RLIMIT_CORE)});
-  bool ioctl_added = false;
-  for (const unsigned long request : kTerminalRequests)
-    ioctl_added = AddRule(filter, SCMP_ACT_ALLOW, "ioctl", {Equals32(1, request)}) || ioctl_added;
-  added += ioctl_added;
-  // On 32-bit x86 "mmap" takes its arguments in memory, where no rule can
-  // see them; the C library uses mmap2 there.
-  const bool old_mmap = seccomp_arch_native() == SCMP_ARCH_X86;
-  for (const char* name : {"mmap", "mmap2", "mprotect"})
-    if (!old_mmap || std::string_view(name) != "mmap") added += AddRule(filter, SCMP_ACT_ALLOW, name, {HasNoBits(2, PROT_EXEC)});
-  return added;
-}
-
-// Builds the allowlist for the game `game` and writes on `fd` the number
-// of calls it allows, then its program as the kernel takes it.
-bool WriteFilter(int fd, pid_t game) {
-  scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(ENOSYS));
-  if (filter == nullptr) return false;
-  // Calls of another architecture (int 0x80 on x86-64) end the game too.
-  seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_TRAP);
-  int allowed = 0;
-  for (const char* name : kAllowedCalls) allowed += AddRule(filter, SCMP_ACT_ALLOW, name);
-  allowed += AddConditionalRules(filter, game);
-  for (const EndingCall& call : kEndingCalls) AddRule(filter, SCMP_ACT_TRAP, call.name);
-  const bool written = write(fd, &allowed, sizeof allowed) == static_cast<ssize_t>(sizeof allowed) &&
-                       seccomp_export_bpf(filter, fd) == 0;
-  seccomp_release(filter);
-  return written;
-}
-
-// The filter's program, as read from the process that built it.
-struct FilterProgram {
-  // Room for the program, not zeroed: only what is read is touched. It is
-  // some 100 instructions; more room would only take the program's stack
-  // deeper than the game ever goes, which stays memory of the game's.
-  std::array<sock_filter, 256> code;
-  unsigned short length = 0;
-  int allowed = 0;  // calls the allowlist lets through
-};
-
-// Reads from `fd` into `bytes` until `room` bytes came or the writer closed,
-// retrying a read a signal interrupted: the game's handlers are installed
-// and take no SA_RESTART, so a resize or a stop while the filter is being
-// built must not leave the game without it. `size` is what came; returns
-// false on a failed read.
-bool ReadUpTo(int fd, void* bytes, std::size_t room, std::size_t& size) {
-  size = 0;
-  for (ssize_t n = 0; size < room && (n = read(fd, static_cast<char*>(bytes) + size, room - size)) != 0;) {
-    if (n < 0 && errno != EINTR) return false;
-    if (n > 0) size += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Builds the filter in a short-lived child: libseccomp's work then leaves no
-// memory behind in the game, whose memory a host counts once per player.
-bool BuildFilter(FilterProgram& program) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return false;
-  const pid_t game = getpid();
-  const pid_t builder = fork();
-  if (builder == 0) {
-    close(pipe_fds[0]);
-    _exit(WriteFilter(pipe_fds[1], game) ? 0 : 1);
-  }
-  close(pipe_fds[1]);
-  const std::size_t room = sizeof program.code;
-  std::size_t size = 0;
-  bool read_all = builder > 0 && ReadUpTo(pipe_fds[0], &program.allowed, sizeof program.allowed, size) &&
-                  size == sizeof program.allowed;
-  read_all = read_all && ReadUpTo(pipe_fds[0], program.code.data(), room, size);
-  close(pipe_fds[0]);
-  int status = 0;
-  while (builder > 0 && waitpid(builder, &status, 0) < 0 && errno == EINTR) {
-  }
-  program.length = static_cast<unsigned short>(size / sizeof(sock_filter));
-  return read_all && size < room && size % sizeof(sock_filter) == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Loads the filter; returns the number of calls it allows, or -1 when it
-// could not be loaded.
-int LoadCallFilter() {
-  FilterProgram program;  // NOLINT: filled by BuildFilter
-  if (!BuildFilter(program)) return -1;
-  const sock_fprog loaded{program.length, program.code.data()};
-  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &loaded) == 0 ? program.allowed : -1;
+SandboxEntered& Failed(SandboxEntered& entered, const char* layer, int error) {
+  entered.failed_layer = layer;
+  entered.error = error;
+  return entered;
 }
 
 }  // namespace
@@ -248,13 +123,16 @@ int LoadCallFilter() {
 int EnterLandlock() noexcept {
 #ifdef SYS_landlock_create_ruleset
   const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, kAskVersion);
-  if (abi < 1) return 0;  // no Landlock in this kernel, or it is turned off
+  // Not built into this kernel, or turned off at its start.
+  if (abi < 0 && (errno == ENOSYS || errno == EOPNOTSUPP)) return 0;
+  if (abi < 1) return abi < 0 ? -errno : -EINVAL;
   const RulesetAttributes attributes = RulesetFor(abi);
   const long ruleset = syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0);
-  if (ruleset < 0) return 0;
+  if (ruleset < 0) return -errno;
   const long restricted = syscall(SYS_landlock_restrict_self, ruleset, 0);
+  const int error = errno;
   close(static_cast<int>(ruleset));
-  return restricted == 0 ? static_cast<int>(abi) : 0;
+  return restricted == 0 ? static_cast<int>(abi) : -error;
 #else
   return 0;
 #endif
@@ -262,17 +140,33 @@ int EnterLandlock() noexcept {
 
 SandboxEntered EnterSandbox() noexcept {
   SandboxEntered entered;
-  // Without it neither Landlock nor seccomp can be entered by a user.
+  if (!CloseInheritedDescriptors()) return Failed(entered, "closing the inherited descriptors", errno);
+  if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return Failed(entered, "making the game not dumpable", errno);
+  // Without it neither Landlock nor seccomp can be entered by a user; a
+  // kernel before 3.5 answers EINVAL and has neither.
   entered.no_new_privileges = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+  if (!entered.no_new_privileges) {
+    if (errno != EINVAL) return Failed(entered, "setting no-new-privileges", errno);
+  } else {
+    // Landlock makes a descriptor for its ruleset: before the limits.
+    const int landlock = EnterLandlock();
+    if (landlock < 0) return Failed(entered, "entering Landlock", -landlock);
+    entered.landlock_abi = landlock;
+  }
+  if (!LowerLimits()) return Failed(entered, "lowering the process and descriptor limits", errno);
   if (!entered.no_new_privileges) return entered;
-  entered.landlock_abi = EnterLandlock();
-  const int allowed = LoadCallFilter();
-  entered.call_filter = allowed >= 0;
-  entered.allowed_calls = allowed > 0 ? allowed : 0;
+  const int error = LoadCallFilter();
+  if (error == EINVAL) return entered;  // a kernel without seccomp filters
+  if (error != 0) return Failed(entered, "loading the system call filter", error);
+  entered.call_filter = true;
+  entered.allowed_calls = made::kAllowedCalls;
   return entered;
 }
 
-const char* EndingCallName(std::uint32_t architecture, long number) noexcept {
+const char* EndingCallName(std::uint32_t architecture, long number, const char*& abi) noexcept {
+  abi = nullptr;
+  if (const char* name = made::OtherAbiCall(architecture, number, abi)) return name;
+  if (abi != nullptr) return nullptr;  // another ABI's number without a name
   if (architecture != kNativeArchitecture || kNativeArchitecture == 0) return nullptr;
   for (const EndingCall& call : kEndingCalls)
     if (call.number == number) return call.name;

@@ -3,7 +3,6 @@
 
 #include "console/backend.h"
 
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -86,8 +85,7 @@ void OnEvent(int signal_number) {
 // Writes `bytes` once if `fd` takes them within the closing wait; no more
 // is tried. Async-signal-safe.
 void WriteWithin(int fd, const char* bytes, std::size_t size) {
-  pollfd room{fd, POLLOUT, 0};
-  if (poll(&room, 1, static_cast<int>(kClosingWaitNanoseconds / 1'000'000)) != 1) return;
+  if (WaitReady(fd, true, static_cast<int>(kClosingWaitNanoseconds / 1'000'000)) != 1) return;
   if (write(fd, bytes, size) < 0) return;  // nothing left to try
 }
 
@@ -118,12 +116,18 @@ void WriteReason(int signal_number) {
   WriteWithin(STDERR_FILENO, line, size);
 }
 
-// "chess: a forbidden system call (execve) was refused", or the call's
+// "chess: a forbidden system call (execve) was refused", with the ABI
+// before the name for a call of another ("(i386 execve)"), or the call's
 // number when it has no name here. Async-signal-safe.
 [[maybe_unused]] void WriteRefusal(std::uint32_t architecture, long number) {
-  char line[80];
+  char line[128];  // the longest call name has 28 characters
   std::size_t size = AppendText(line, 0, "chess: a forbidden system call (");
-  const char* name = EndingCallName(architecture, number);
+  const char* abi = nullptr;
+  const char* name = EndingCallName(architecture, number, abi);
+  if (abi != nullptr) {
+    size = AppendText(line, size, abi);
+    line[size++] = ' ';
+  }
   size = name != nullptr ? AppendText(line, size, name) : AppendNumber(line, AppendText(line, size, "number "), number < 0 ? 0 : number);
   size = AppendText(line, size, ") was refused\n");
   WriteWithin(STDERR_FILENO, line, size);

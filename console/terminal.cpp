@@ -2,7 +2,6 @@
 #include "console/terminal.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -212,8 +211,7 @@ void TerminalBackend::DrainInput() {
             input_.begin() + static_cast<std::ptrdiff_t>(input_end_), input_.begin());
   input_end_ -= input_begin_;
   input_begin_ = 0;
-  pollfd ready{input_fd_, POLLIN, 0};
-  while (input_end_ < input_.size() && poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+  while (input_end_ < input_.size() && WaitReady(input_fd_, false, 0) == 1) {
     const ssize_t n = read(input_fd_, input_.data() + input_end_, input_.size() - input_end_);
     if (n <= 0) return;
     input_end_ += static_cast<std::size_t>(n);

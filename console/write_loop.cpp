@@ -2,7 +2,7 @@
 #include "console/write_loop.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +42,15 @@ bool GivesUp(WritePolicy policy, std::int64_t deadline, int& wait_ms) {
 
 }  // namespace
 
+int WaitReady(int fd, bool writing, int milliseconds) noexcept {
+  if (fd < 0 || fd >= FD_SETSIZE) return 1;  // let the read or the write tell
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(fd, &set);
+  const timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
+  return pselect(fd + 1, writing ? nullptr : &set, writing ? &set : nullptr, nullptr, &wait, nullptr);
+}
+
 WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy) {
   WriteResult result;
   const std::int64_t deadline =
@@ -56,8 +65,7 @@ WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy) {
     // is suspended, has none. An error or a hang-up shows at the write. A
     // non-blocking output is tried all the same (a small pipe that holds
     // anything reports no room, yet takes more).
-    pollfd room{fd, POLLOUT, 0};
-    const int ready = poll(&room, 1, wait_ms);
+    const int ready = WaitReady(fd, true, wait_ms);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0 && !NonBlocking(fd)) continue;
     const std::size_t size = std::min(bytes.size() - result.written, kWriteChunk);

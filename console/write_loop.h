@@ -11,6 +11,14 @@ namespace chess::console {
 // screen, and again for the message on standard error.
 inline constexpr std::int64_t kClosingWaitNanoseconds = 250'000'000;
 
+// Waits up to `milliseconds` (0: only looks) for `fd` to take a write
+// (`writing`) or to hold bytes to read, an error or a hang-up counting as
+// ready: 1 when ready, 0 when not in time, -1 when the wait failed (errno,
+// EINTR for a signal). It waits with pselect, never poll: poll refuses to
+// wait once the sandbox has lowered the limit of open descriptors to 0.
+// Async-signal-safe.
+int WaitReady(int fd, bool writing, int milliseconds) noexcept;
+
 // How a write goes on when something asks the program to stop or end.
 enum class WritePolicy {
   kFrame,    // a frame: dropped at a termination request or a stop

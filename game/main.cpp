@@ -4,6 +4,9 @@
 // a game ended by a signal ends the process by that signal.
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+
 #include "console/console.h"
 #include "console/sandbox.h"
 #include "console/terminal.h"
@@ -16,8 +19,15 @@ int main() {
   console::ProgramExit result;
   try {
     terminal.Start();
-    // From the first key on, the game holds only the powers it uses in play.
-    if constexpr (console::kGameEntersSandbox) console::EnterSandbox();
+    // From the first key on, the game holds only the powers it uses in play;
+    // it never plays with less of the sandbox than the kernel offers.
+    if constexpr (console::kGameEntersSandbox) {
+      const console::SandboxEntered entered = console::EnterSandbox();
+      if (entered.failed_layer != nullptr)
+        throw console::ProgramExit{console::kExitNoSandbox, std::string("chess: cannot enter the sandbox: ") +
+                                                                entered.failed_layer + ": " +
+                                                                std::strerror(entered.error)};
+    }
     result = chess::RunGame(game_console);
   } catch (const console::ProgramExit& exit) {
     result = exit;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -178,8 +179,16 @@ class Game {
     }
     session_.emplace(options.rows, options.columns, [&] {
       // With no standard stream left on the terminal, its side is kept open
-      // all the same, so that the test's reading end sees no hang-up.
-      if (options.stderr_closed) (void)!dup(STDERR_FILENO);
+      // all the same, so that the test's reading end sees no hang-up: by a
+      // process of its own, since the game closes every descriptor it did
+      // not get as a standard stream. It ends when the game does.
+      if (options.stderr_closed && fork() == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == 1) _exit(0);
+        closefrom(3);  // the terminal alone, not the pipes' ends
+        pause();
+        _exit(0);
+      }
       if (options.stdin_pipe) dup2(in_pipe[0], STDIN_FILENO);
       if (options.stdout_pipe || options.stdout_stalled) dup2(out_pipe[1], STDOUT_FILENO);
       if (options.stdout_null) {

@@ -148,6 +148,7 @@ int PtySession::WaitForExit(std::chrono::milliseconds timeout, bool read_output)
   for (int i = 0; i < 20 && Pump(20); ++i) {
   }
   signaled_ = WIFSIGNALED(status);
+  core_dumped_ = signaled_ && WCOREDUMP(status);
   if (signaled_) return 128 + WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

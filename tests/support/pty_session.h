@@ -81,6 +81,8 @@ class PtySession {
   int WaitForExit(std::chrono::milliseconds timeout, bool read_output);
   // Whether the program that WaitForExit reaped ended by a signal.
   bool Signaled() const { return signaled_; }
+  // Whether it left a core file as it died (WCOREDUMP).
+  bool CoreDumped() const { return core_dumped_; }
 
   // What the terminal got, for a test's failure message.
   std::string Transcript() const;
@@ -96,6 +98,7 @@ class PtySession {
   pid_t pid_ = -1;
   bool reaped_ = false;
   bool signaled_ = false;
+  bool core_dumped_ = false;
   std::vector<Source> sources_;
   VtScreen vt_;
   std::string screen_bytes_;
