@@ -65,8 +65,10 @@ bool AwaitForeground(int fd) {
 bool TerminalModes::Open(int fd) {
   if (isatty(fd) != 1) return false;
   fd_ = fd;
-  // Only the controlling terminal tells the session it belongs to.
-  controlling_ = tcgetsid(fd) >= 0;
+  // Only the controlling terminal tells its foreground process group (as
+  // its session). Asked by that, not by tcgetsid: valgrind knows the
+  // request, and would otherwise take the answer for memory never written.
+  controlling_ = tcgetpgrp(fd) >= 0;
   return true;
 }
 

@@ -72,12 +72,13 @@ bool CloseInheritedDescriptors() {
 }
 
 // No new process and no new descriptor, whatever the filter allows: both
-// limits at 0, soft and hard, so that nothing can raise them again. The
+// limits at 0, soft and hard, so that nothing can raise them again (the
+// process limit alone with `processes_only`). The
 // game waits with pselect, which (unlike poll) does not compare its count
 // of descriptors with this limit.
-bool LowerLimits() {
+bool LowerLimits(bool processes_only) {
   const rlimit none{0, 0};
-  return setrlimit(RLIMIT_NPROC, &none) == 0 && setrlimit(RLIMIT_NOFILE, &none) == 0;
+  return setrlimit(RLIMIT_NPROC, &none) == 0 && (processes_only || setrlimit(RLIMIT_NOFILE, &none) == 0);
 }
 
 // ---- The call filter --------------------------------------------------------
@@ -112,6 +113,39 @@ constexpr std::uint32_t kNativeArchitecture = AUDIT_ARCH_AARCH64;
 constexpr std::uint32_t kNativeArchitecture = 0;  // calls are named by number only
 #endif
 
+// ---- Under valgrind ---------------------------------------------------------
+
+// Whether the game runs on valgrind's synthetic processor, asked the way
+// valgrind's client requests ask it: a sequence of rotations that leaves the
+// register as it was, then an exchange of a register with itself, which a
+// real processor runs as nothing (the answer stays 0) and valgrind reads as
+// a request (here "are you running?", number 0x1001). Nothing outside the
+// program can make a real processor answer otherwise. Where the sequence
+// is not known, the answer is no.
+bool RunningOnValgrind() {
+  [[maybe_unused]] const unsigned long request[6] = {0x1001, 0, 0, 0, 0, 0};
+  unsigned long answer = 0;
+#if defined(__x86_64__)
+  __asm__ volatile("rolq $3, %%rdi ; rolq $13, %%rdi\n\trolq $61, %%rdi ; rolq $51, %%rdi\n\txchgq %%rbx, %%rbx"
+                   : "=d"(answer)
+                   : "a"(&request[0]), "0"(answer)
+                   : "cc", "memory");
+#elif defined(__i386__)
+  __asm__ volatile("roll $3, %%edi ; roll $13, %%edi\n\troll $29, %%edi ; roll $19, %%edi\n\txchgl %%ebx, %%ebx"
+                   : "=d"(answer)
+                   : "a"(&request[0]), "0"(answer)
+                   : "cc", "memory");
+#elif defined(__aarch64__)
+  __asm__ volatile(
+      "mov x3, %1\n\tmov x4, %2\n\tror x12, x12, #3 ; ror x12, x12, #13\n\t"
+      "ror x12, x12, #51 ; ror x12, x12, #61\n\torr x10, x10, x10\n\tmov %0, x3"
+      : "=r"(answer)
+      : "r"(answer), "r"(&request[0])
+      : "cc", "memory", "x3", "x4");
+#endif
+  return answer != 0;
+}
+
 SandboxEntered& Failed(SandboxEntered& entered, const char* layer, int error) {
   entered.failed_layer = layer;
   entered.error = error;
@@ -140,6 +174,12 @@ int EnterLandlock() noexcept {
 
 SandboxEntered EnterSandbox() noexcept {
   SandboxEntered entered;
+  // valgrind runs the game on a processor of its own, translating its code
+  // into memory it maps executable and making calls of its own for it, and
+  // it keeps descriptors above the game's limit: a filter or a limit of
+  // descriptors would end valgrind, and it does not know Landlock's calls.
+  // The game enters the rest.
+  const bool under_valgrind = RunningOnValgrind();
   if (!CloseInheritedDescriptors()) return Failed(entered, "closing the inherited descriptors", errno);
   if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return Failed(entered, "making the game not dumpable", errno);
   // Without it neither Landlock nor seccomp can be entered by a user; a
@@ -147,14 +187,14 @@ SandboxEntered EnterSandbox() noexcept {
   entered.no_new_privileges = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
   if (!entered.no_new_privileges) {
     if (errno != EINVAL) return Failed(entered, "setting no-new-privileges", errno);
-  } else {
+  } else if (!under_valgrind) {
     // Landlock makes a descriptor for its ruleset: before the limits.
     const int landlock = EnterLandlock();
     if (landlock < 0) return Failed(entered, "entering Landlock", -landlock);
     entered.landlock_abi = landlock;
   }
-  if (!LowerLimits()) return Failed(entered, "lowering the process and descriptor limits", errno);
-  if (!entered.no_new_privileges) return entered;
+  if (!LowerLimits(under_valgrind)) return Failed(entered, "lowering the process and descriptor limits", errno);
+  if (!entered.no_new_privileges || under_valgrind) return entered;
   const int error = LoadCallFilter();
   if (error == EINVAL) return entered;  // a kernel without seccomp filters
   if (error != 0) return Failed(entered, "loading the system call filter", error);

@@ -52,7 +52,9 @@ inline constexpr bool kGameEntersSandbox = true;
 // process's memory) and every call of another ABI raise SIGSYS, which ends
 // the game (see signals.h); no resource limit can be changed. What the
 // kernel lacks is left out; any other failure stops at that layer and is
-// reported. The filter was made at build time: entering needs no
+// reported. On valgrind's synthetic processor, known by valgrind's own
+// client request (nothing a player can set), Landlock, the descriptor limit
+// and the filter are left out: valgrind cannot run under them. The filter was made at build time: entering needs no
 // allocation, no child process and no descriptor. Called once, after the
 // terminal's modes and the signal handlers are set and before the first key
 // is read.
