@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -351,31 +353,161 @@ int FreePort() {
   return port;
 }
 
+// A step's wait that ran out: the step named, and what the login printed
+// (the client's standard output and error) so that a login held up or
+// talking (a slow or chatty startup file) shows for what it is.
+std::string StepMissed(const std::string& step, const std::string& output, const std::string& errors) {
+  return "no " + step + " within " + std::to_string(kStepTimeout.count()) +
+         " s; the login printed on its standard output:\n" + output + "\non its standard error:\n" + errors + "\n";
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
+// Starts a keeper that removes the test's players' account (its processes
+// killed first) and its scratch folder once the test's process is gone,
+// however it ends: a test killed by SIGKILL or at its ctest TIMEOUT runs no
+// destructor, and would leave the account and its keys behind. The keeper
+// is a shell in a session of its own, outside the test's process tree,
+// reading a pipe whose other end only this process holds. Returns that end.
+int StartKeeper(const std::string& scratch, const std::string& account) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  std::string script = "read _; ";
+  if (!account.empty())
+    script += "pkill -KILL -u " + Quoted(account) + "; sleep 0.2; userdel " + Quoted(account) + "; groupdel " +
+              Quoted(account) + "; ";
+  script += "rm -rf " + Quoted(scratch);
+  const long open_max = sysconf(_SC_OPEN_MAX);
+  const int last_fd = open_max > 0 && open_max < 65536 ? static_cast<int>(open_max) : 65536;
+  // Not a subreaper while the keeper starts, so that the keeper, orphaned
+  // at once, goes to init and is not one of the test's processes.
+  int subreaper = 0;
+  prctl(PR_GET_CHILD_SUBREAPER, &subreaper);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    if (fork() != 0) _exit(0);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(ends[0], STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    for (int fd = STDERR_FILENO + 1; fd < last_fd; ++fd) close(fd);  // ctest's pipes among them
+    const char* env[] = {"PATH=/usr/bin:/bin:/usr/sbin:/sbin", nullptr};
+    execle("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr), env);
+    _exit(127);
+  }
+  close(ends[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  prctl(PR_SET_CHILD_SUBREAPER, subreaper);
+  return ends[1];
+}
+
+// doc/hosting.md's shell commands, each as one line (a line ending in a
+// backslash joined to the next), `sudo ` left off.
+std::vector<std::string> PageCommands() {
+  std::istringstream page(ReadFile(std::string(CHESS_SOURCE_DIR) + "/doc/hosting.md"));
+  std::vector<std::string> commands;
+  bool in_block = false;
+  std::string pending;
+  for (std::string line; std::getline(page, line);) {
+    line.erase(0, line.find_first_not_of(' '));  // a block in a list is indented
+    if (line.rfind("```", 0) == 0) {
+      in_block = !in_block && line == "```sh";
+      continue;
+    }
+    if (!in_block) continue;
+    pending += line;
+    if (!pending.empty() && pending.back() == '\\') {
+      pending.back() = ' ';
+      continue;
+    }
+    if (pending.rfind("sudo ", 0) == 0) pending.erase(0, 5);
+    if (!pending.empty()) commands.push_back(pending);
+    pending.clear();
+  }
+  return commands;
+}
+
+// The page's names and what a test uses in their place.
+struct PageNames {
+  std::string account;  // for `play`
+  std::string home;     // for /var/lib/chess-play
+  std::string game;     // for /usr/games/chess
+  std::string keys;     // for /etc/ssh/chess-players
+};
+
+// The page's first command that begins with `start`, with the test's names
+// in place of the page's; empty when the page has none.
+std::string PageCommand(const std::string& start, const PageNames& names) {
+  for (std::string command : PageCommands()) {
+    if (command.rfind(start, 0) != 0) continue;
+    for (const auto& [from, to] : {std::pair{std::string("/var/lib/chess-play"), names.home},
+                                   std::pair{std::string("/usr/games/chess"), names.game},
+                                   std::pair{std::string("/etc/ssh/chess-players"), names.keys}})
+      for (std::size_t at = 0; (at = command.find(from, at)) != std::string::npos; at += to.size())
+        command.replace(at, from.size(), to);
+    // `play` as a word of its own: the account's name.
+    std::istringstream words(command);
+    std::string replaced;
+    for (std::string word; words >> word;) replaced += (replaced.empty() ? "" : " ") + (word == "play" ? names.account : word);
+    return replaced;
+  }
+  return {};
+}
+
+// How a test's server differs from the page's: lines of the players' block
+// replaced (a short timeout in place of the page's, say).
+struct ServerOptions {
+  std::vector<std::pair<std::string, std::string>> block_lines;  // the page's line, the line used
+};
+
 // The test's own sshd: its keys, configuration, log and PID file in a scratch
 // folder, listening on 127.0.0.1 only, every session forced to the game.
+// Run as root, it serves a players' account of its own, made by the page's
+// commands (a system account named chess-ssh-XXXXXX, its home in the
+// scratch folder, the game built here as its login shell) and removed at
+// the end; run by another user, it serves that user.
 class SshServer {
  public:
   SshServer() = default;
   ~SshServer() {
     Stop();
+    RemoveAccount();
     RemoveScratch();
+    if (keeper_ >= 0) close(keeper_);  // the keeper ends: nothing is left for it to do
   }
   SshServer(const SshServer&) = delete;
   SshServer& operator=(const SshServer&) = delete;
 
-  // Makes the keys and the configuration and starts sshd; an empty string,
-  // or what failed.
-  std::string Start();
+  // Makes the keys, the account and the configuration and starts sshd; an
+  // empty string, or what failed.
+  std::string Start(const ServerOptions& options = {});
   // Stops sshd by its PID (SIGTERM, then SIGKILL after five seconds);
   // whether it ended by the SIGTERM.
   bool Stop();
+  // Removes the account made for the test, its processes killed first;
+  // whether it is gone (true when there was none).
+  bool RemoveAccount();
   // Removes the scratch folder; whether it is gone.
   bool RemoveScratch();
 
   pid_t Pid() const { return pid_; }
   int Port() const { return port_; }
+  const std::string& Scratch() const { return scratch_; }
+  // The players' account: made for the test (run as root) or the test's own.
+  const std::string& User() const { return user_; }
+  bool OwnAccount() const { return own_account_; }
+  const PageNames& Names() const { return names_; }
   std::vector<std::string> Env() const { return Environment(scratch_ + "/home"); }
   std::string Log() const { return "sshd's log:\n" + ReadFile(scratch_ + "/sshd.log"); }
+  // Runs one of the page's commands (the first beginning with `start`) with
+  // the test's names, as root runs it; an empty string, or what failed.
+  std::string RunPageCommand(const std::string& start) const;
 
   // The client's command line: `ssh` to the game, with `-tt` when `terminal`,
   // the client's `options`, and `command` as the command asked for
@@ -385,37 +517,58 @@ class SshServer {
 
  private:
   std::string MakeKeys();
-  std::string WriteConfig(bool penalties_option);
+  std::string MakeAccount();
+  std::string WriteConfig(bool penalties_option, const ServerOptions& options);
   std::string Launch();
 
   std::string scratch_;
   std::string user_;
+  bool own_account_ = false;
+  PageNames names_;
+  int keeper_ = -1;
   int port_ = -1;
   pid_t pid_ = -1;
 };
 
-std::string SshServer::Start() {
+std::string SshServer::Start(const ServerOptions& options) {
   const passwd* account = getpwuid(geteuid());
   if (account == nullptr) return "this user has no account entry, which sshd needs";
   user_ = account->pw_name;
   char folder[] = "/tmp/chess-ssh-test.XXXXXX";
   if (mkdtemp(folder) == nullptr) return "cannot make a scratch folder";
   scratch_ = folder;
+  if (geteuid() == 0) {
+    // The account's name: chess-ssh- and the scratch folder's six letters,
+    // in lower case (as account names are); one not taken.
+    std::string name = "chess-ssh-" + scratch_.substr(scratch_.size() - 6);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char ch) { return std::isalnum(ch) || ch == '-' ? std::tolower(ch) : 'x'; });
+    if (getpwnam(name.c_str()) != nullptr) return "the account " + name + " exists already";
+    user_ = name;
+    own_account_ = true;
+  }
+  // The keeper first, so that nothing made from here on outlives the test.
+  keeper_ = StartKeeper(scratch_, own_account_ ? user_ : "");
+  if (keeper_ < 0) return "cannot start the keeper of the scratch folder";
   fs::create_directory(scratch_ + "/home");
+  names_ = PageNames{user_, scratch_ + "/play-home", fs::canonical(CHESS_BINARY).string(),
+                     scratch_ + "/authorized_keys"};
   // sshd started by root separates its privileges into an empty folder,
   // /run/sshd, which the ssh service makes at each start; made here as the
   // service makes it, when missing, and left (other servers may use it).
   if (geteuid() == 0 && mkdir("/run/sshd", 0755) != 0 && errno != EEXIST)
     return "cannot make sshd's folder /run/sshd";
   if (std::string error = MakeKeys(); !error.empty()) return error;
+  if (own_account_)
+    if (std::string error = MakeAccount(); !error.empty()) return error;
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = FreePort();
     if (port_ < 0) return "no free port on 127.0.0.1";
     // PerSourcePenalties (OpenSSH 9.8 and later) would slow down a source
     // that many clients share; older servers refuse the option.
-    std::string error = WriteConfig(true);
+    std::string error = WriteConfig(true, options);
     if (error.empty() && Run({kSshd, "-t", "-f", scratch_ + "/sshd_config"}, Env(), scratch_ + "/check.log") != 0)
-      error = WriteConfig(false);
+      error = WriteConfig(false, options);
     if (!error.empty()) return error;
     error = Launch();
     // A port taken between the probe and sshd's bind is tried again.
@@ -424,13 +577,46 @@ std::string SshServer::Start() {
   return "five ports in a row were taken";
 }
 
+std::string SshServer::RunPageCommand(const std::string& start) const {
+  const std::string command = PageCommand(start, names_);
+  if (command.empty()) return "doc/hosting.md has no command beginning with `" + start + "`";
+  const std::string log = scratch_ + "/page-commands.log";
+  const std::size_t before = ReadFile(log).size();
+  if (Run({"/bin/sh", "-c", command}, Env(), log) != 0)
+    return "the page's command failed: " + command + "\n" + ReadFile(log).substr(before);
+  return {};
+}
+
+// The players' account as the page makes it, with the test's names: the
+// account, its home that it may not write, then the players' keys file.
+std::string SshServer::MakeAccount() {
+  for (const char* start : {"adduser --system", "chown root:root /var/lib/chess-play"})
+    if (std::string error = RunPageCommand(start); !error.empty()) return error;
+  const passwd* made = getpwnam(user_.c_str());
+  if (made == nullptr) return "the page's adduser made no account " + user_;
+  if (made->pw_shell != names_.game) return std::string("the account's shell is ") + made->pw_shell;
+  // The account reaches its home and its keys through the scratch folder.
+  chmod(scratch_.c_str(), 0711);
+  return {};
+}
+
 std::string SshServer::MakeKeys() {
   for (const char* key : {"host_key", "client_key"})
     if (Run({kSshKeygen, "-q", "-t", "ed25519", "-N", "", "-C", "", "-f", scratch_ + "/" + key}, Env(),
             scratch_ + "/keygen.log") != 0)
       return "ssh-keygen failed: " + ReadFile(scratch_ + "/keygen.log");
-  fs::copy_file(scratch_ + "/client_key.pub", scratch_ + "/authorized_keys");
-  return {};
+  // The players' keys file: made by the page's command when root can run
+  // it (owner root, mode 0644), then the client's key added as the page adds
+  // a player's.
+  if (geteuid() == 0) {
+    if (std::string error = RunPageCommand("install "); !error.empty()) return error;
+    struct stat made {};
+    if (stat(names_.keys.c_str(), &made) != 0 || made.st_uid != 0 || (made.st_mode & 07777) != 0644)
+      return "the page's command did not make " + names_.keys + " root's with mode 0644";
+  }
+  std::ofstream keys(names_.keys, std::ios::app);
+  keys << ReadFile(scratch_ + "/client_key.pub");
+  return keys ? "" : "cannot write the players' keys";
 }
 
 // The players' Match block as doc/hosting.md gives it, for this server: the
@@ -457,16 +643,25 @@ std::string HostingBlock(const std::string& user, const std::string& game, const
   return whole ? block : "";
 }
 
-std::string SshServer::WriteConfig(bool penalties_option) {
+std::string SshServer::WriteConfig(bool penalties_option, const ServerOptions& options) {
   const std::string game = fs::canonical(CHESS_BINARY).string();
   if (game.find('\'') != std::string::npos) return "the game's path holds a quote: " + game;
-  const std::string players = HostingBlock(user_, game, scratch_ + "/authorized_keys");
+  std::string players = HostingBlock(user_, game, names_.keys);
   if (players.empty()) return "doc/hosting.md has no Match block for play as this test reads it";
+  for (const auto& [from, to] : options.block_lines) {
+    const std::size_t at = players.find("\t" + from + "\n");
+    if (at == std::string::npos) return "the page's Match block has no line " + from;
+    players.replace(at + 1, from.size(), to);
+  }
   std::ofstream config(scratch_ + "/sshd_config");
   config << "ListenAddress 127.0.0.1\nPort " << port_ << "\nHostKey " << scratch_ << "/host_key\nPidFile "
          << scratch_ << "/sshd.pid\n"
          // The scratch folder lies in /tmp, which every user may write.
-         << "StrictModes no\nUsePAM no\nPermitUserEnvironment no\nPrintMotd no\nPrintLastLog no\n"
+         << "StrictModes no\nPermitUserEnvironment no\nPrintMotd no\nPrintLastLog no\n"
+         // Run by root, the account's login goes through PAM as on a Debian
+         // server (whose main configuration says UsePAM yes); another user's
+         // sshd cannot use PAM.
+         << "UsePAM " << (own_account_ ? "yes" : "no") << "\n"
          << "MaxStartups 200\nLogLevel VERBOSE\n" << (penalties_option ? "PerSourcePenalties no\n" : "")
          // Offered to every account, as Debian's main configuration offers it.
          << "Subsystem sftp internal-sftp\n"
@@ -518,6 +713,21 @@ bool SshServer::Stop() {
   return ended;
 }
 
+bool SshServer::RemoveAccount() {
+  if (!own_account_) return true;
+  // The account's processes (a game that outlived its session) end first:
+  // userdel refuses an account that still runs something.
+  const std::string log = scratch_ + "/account-removal.log";
+  Run({"/usr/bin/pkill", "-KILL", "-u", user_}, Env(), log);
+  for (int attempt = 0; attempt < 50 && getpwnam(user_.c_str()) != nullptr; ++attempt) {
+    if (Run({"/usr/sbin/userdel", user_}, Env(), log) != 0) std::this_thread::sleep_for(20ms);
+  }
+  if (getgrnam(user_.c_str()) != nullptr) Run({"/usr/sbin/groupdel", user_}, Env(), log);
+  const bool gone = getpwnam(user_.c_str()) == nullptr && getgrnam(user_.c_str()) == nullptr;
+  if (gone) own_account_ = false;
+  return gone;
+}
+
 bool SshServer::RemoveScratch() {
   if (scratch_.empty()) return true;
   std::error_code error;
@@ -557,13 +767,15 @@ class Ssh : public ::testing::Test {
     // Orphans of the server's processes come to this process, so that the
     // test sees every process it started, to the last.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    const std::string error = server_.Start();
+    const std::string error = server_.Start(Options());
     ASSERT_EQ(error, "") << server_.Log();
   }
+  // How this fixture's server differs from the page's.
+  virtual ServerOptions Options() const { return {}; }
 
   // The server stopped by its PID, then nothing of it left: no process
-  // below the test (after a moment for sessions that are closing) and no
-  // scratch folder.
+  // below the test (after a moment for sessions that are closing), no
+  // account made for it and no scratch folder.
   void TearDown() override {
     if (server_.Pid() <= 0) return;
     const auto deadline = Clock::now() + 5s;
@@ -581,6 +793,8 @@ class Ssh : public ::testing::Test {
     }
     ReapOrphans();
     for (const auto& [pid, exe] : left) ADD_FAILURE() << "left running: " << pid << " " << exe;
+    const std::string account = server_.User();
+    EXPECT_TRUE(server_.RemoveAccount()) << "the account " << account << " is left";
     EXPECT_TRUE(server_.RemoveScratch());
     if (HasFailure()) std::cerr << log;
   }
