@@ -13,11 +13,14 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -64,6 +67,14 @@ using Clock = std::chrono::steady_clock;
 // How long a step may take on a machine busy with other work: far more than
 // it takes (a connection is made in some tens of milliseconds).
 constexpr auto kStepTimeout = 60s;
+
+// A step's wait that ran out: the step named, and what the login printed
+// (the client's standard output and error) so that a login held up or
+// talking (a slow or chatty startup file) shows for what it is.
+std::string StepMissed(const std::string& step, const std::string& output, const std::string& errors) {
+  return "no " + step + " within " + std::to_string(kStepTimeout.count()) +
+         " s; the login printed on its standard output:\n" + output + "\non its standard error:\n" + errors + "\n";
+}
 
 // Debian's places for OpenSSH's programs.
 constexpr const char* kSshd = "/usr/sbin/sshd";
@@ -255,6 +266,7 @@ bool PumpUntil(const std::vector<PipedProgram*>& programs, const std::function<b
 struct PipeGame {
   std::string output, errors;
   int status = -1;
+  std::string missed;  // the step that did not come, with what the login printed; empty when none
 };
 PipeGame PlayThroughPipe(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          const std::string& input) {
@@ -263,10 +275,11 @@ PipeGame PlayThroughPipe(const std::vector<std::string>& argv, const std::vector
   if (!program.Started() || !program.Write(input)) return game;
   program.CloseInput();
   const auto deadline = Clock::now() + kStepTimeout;
-  PumpUntil({&program}, [&] { return program.OutputEnded(); }, deadline);
+  const bool ended = PumpUntil({&program}, [&] { return program.OutputEnded(); }, deadline);
   game.status = program.Wait(deadline);
   game.output = program.Output();
   game.errors = program.Errors();
+  if (!ended) game.missed = StepMissed("end of the game's output", game.output, game.errors);
   return game;
 }
 
@@ -351,14 +364,6 @@ int FreePort() {
     port = ntohs(address.sin_port);
   if (probe >= 0) close(probe);
   return port;
-}
-
-// A step's wait that ran out: the step named, and what the login printed
-// (the client's standard output and error) so that a login held up or
-// talking (a slow or chatty startup file) shows for what it is.
-std::string StepMissed(const std::string& step, const std::string& output, const std::string& errors) {
-  return "no " + step + " within " + std::to_string(kStepTimeout.count()) +
-         " s; the login printed on its standard output:\n" + output + "\non its standard error:\n" + errors + "\n";
 }
 
 std::string Quoted(const std::string& text) {
@@ -863,6 +868,7 @@ TEST_F(Ssh, PlaysThroughAPipeWithoutATerminal) {
   const PipeGame remote = PlayThroughPipe(server_.Client(false), server_.Env(), input);
   const PipeGame local = PlayThroughPipe({CHESS_BINARY}, server_.Env(), input);
   EXPECT_EQ(local.status, chess::console::kExitEndOfInput);
+  EXPECT_EQ(remote.missed, "") << server_.Log();
   EXPECT_EQ(remote.status, local.status) << remote.errors << server_.Log();
   EXPECT_EQ(FinalScreen(remote.output), FinalScreen(local.output));
   EXPECT_NE(remote.output.find("F3E5"), std::string::npos);
@@ -886,6 +892,7 @@ TEST_F(Ssh, ACommandAskedForStillGetsTheGame) {
   for (const Case& c : cases) {
     const std::string input = "echo shell-$((6*7))\ne7e5\n";
     const PipeGame remote = PlayThroughPipe(server_.Client(false, c.command, c.options), server_.Env(), input);
+    EXPECT_EQ(remote.missed, "") << c.command;
     EXPECT_EQ(remote.status, chess::console::kExitEndOfInput) << c.command << ": " << remote.errors;
     EXPECT_EQ(remote.output.find("shell-42"), std::string::npos) << c.command;
     EXPECT_NE(remote.output.find("G1F3"), std::string::npos) << c.command;
@@ -952,7 +959,7 @@ void Ssh::KillClientMidGame(bool terminal) {
     ASSERT_TRUE(piped->Write("e7e5\n"));
     ASSERT_TRUE(PumpUntil({piped.get()}, [&] { return piped->Output().find("F3E5") != std::string::npos; },
                           Clock::now() + kStepTimeout))
-        << piped->Errors() << server_.Log();
+        << StepMissed("answer F3E5 to e7e5", piped->Output(), piped->Errors()) << server_.Log();
   }
   ASSERT_EQ(RunningGames(), 1);
   const auto killed = Clock::now();
@@ -1003,7 +1010,16 @@ TEST_F(Ssh, FiftyPlayersAtOnceEachGetTheirOwnGame) {
   const auto first_screens = [&] {
     return std::all_of(all.begin(), all.end(), [](const PipedProgram* p) { return p->Output().find("G1F3") != std::string::npos; });
   };
-  ASSERT_TRUE(PumpUntil(all, first_screens, Clock::now() + kStepTimeout)) << server_.Log();
+  // The first player still waiting, for the message of a wait that ran out.
+  const auto waiting = [&](const std::function<bool(const PipedProgram*)>& done, const std::string& step) {
+    for (std::size_t player = 0; player < all.size(); ++player)
+      if (!done(all[player]))
+        return "player " + std::to_string(player) + ": " + StepMissed(step, all[player]->Output(), all[player]->Errors());
+    return std::string();
+  };
+  ASSERT_TRUE(PumpUntil(all, first_screens, Clock::now() + kStepTimeout))
+      << waiting([](const PipedProgram* p) { return p->Output().find("G1F3") != std::string::npos; }, "first screen")
+      << server_.Log();
   const auto connected = Clock::now();
   EXPECT_EQ(RunningGames(), kPlayers);
   // What the players cost the host: the games' private memory and that of
@@ -1019,7 +1035,8 @@ TEST_F(Ssh, FiftyPlayersAtOnceEachGetTheirOwnGame) {
     players[static_cast<std::size_t>(player)]->CloseInput();
   }
   const auto ended = [&] { return std::all_of(all.begin(), all.end(), [](const PipedProgram* p) { return p->OutputEnded(); }); };
-  ASSERT_TRUE(PumpUntil(all, ended, Clock::now() + kStepTimeout)) << server_.Log();
+  ASSERT_TRUE(PumpUntil(all, ended, Clock::now() + kStepTimeout))
+      << waiting([](const PipedProgram* p) { return p->OutputEnded(); }, "end of the game's output") << server_.Log();
   const auto finished = Clock::now();
   std::set<std::string> distinct;
   for (int player = 0; player < kPlayers; ++player) {
@@ -1035,6 +1052,341 @@ TEST_F(Ssh, FiftyPlayersAtOnceEachGetTheirOwnGame) {
   std::cout << kPlayers << " players: all connected and shown their first screen in " << ms(connected - start)
             << " ms, all games played to their end " << ms(finished - connected) << " ms later; private memory "
             << games_kib / kPlayers << " kB a game, " << sessions_kib / kPlayers << " kB a session's sshd\n";
+}
+
+// What the page's sshd configuration gives a player's login, as `sshd -T`
+// shows it, and that it gives another account none of it.
+TEST_F(Ssh, TheConfigurationAppliesToThePlayersAccountOnly) {
+  const auto effective = [&](const std::string& user) {
+    const std::string log = server_.Scratch() + "/effective-" + user + ".log";
+    EXPECT_EQ(::Run({kSshd, "-T", "-f", server_.Scratch() + "/sshd_config", "-C",
+                   "user=" + user + ",host=example.org,addr=192.0.2.1"},
+                  server_.Env(), log),
+              0)
+        << ReadFile(log);
+    std::map<std::string, std::string> options;
+    std::istringstream lines(ReadFile(log));
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t space = line.find(' ');
+      if (space != std::string::npos) options[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return options;
+  };
+  std::map<std::string, std::string> player = effective(server_.User());
+  EXPECT_EQ(player["forcecommand"], "'" + server_.Names().game + "'");
+  EXPECT_EQ(player["disableforwarding"], "yes");
+  EXPECT_EQ(player["permituserrc"], "no");
+  EXPECT_EQ(player["maxsessions"], "1");
+  EXPECT_EQ(player["unusedconnectiontimeout"], "10");
+  EXPECT_EQ(player["passwordauthentication"], "no");
+  std::map<std::string, std::string> other = effective("someone-else");
+  EXPECT_EQ(other["forcecommand"], "none");
+  EXPECT_EQ(other["unusedconnectiontimeout"], "none");
+}
+
+// The page's limits per process (address space, processor time) leave the
+// game room to play: the same game, screen and status as without them.
+TEST_F(Ssh, TheGamePlaysUnderThePagesLimits) {
+  std::istringstream page(ReadFile(std::string(CHESS_SOURCE_DIR) + "/doc/hosting.md"));
+  std::map<std::string, std::string> limits;  // "as", "soft cpu", "hard cpu"
+  for (std::string line; std::getline(page, line);) {
+    std::istringstream words(line);
+    std::string user, type, item, value;
+    if (!(words >> user >> type >> item >> value) || user != "play") continue;
+    limits[type == "-" ? item : type + " " + item] = value;
+  }
+  ASSERT_TRUE(limits.count("as") && limits.count("soft cpu") && limits.count("hard cpu"))
+      << "doc/hosting.md's limits for play are not as this test reads them";
+  const long minutes_soft = std::atol(limits["soft cpu"].c_str()), minutes_hard = std::atol(limits["hard cpu"].c_str());
+  const std::vector<std::string> limited = {
+      "/usr/bin/prlimit", "--as=" + std::to_string(std::atol(limits["as"].c_str()) * 1024),
+      "--cpu=" + std::to_string(minutes_soft * 60) + ":" + std::to_string(minutes_hard * 60), "--", CHESS_BINARY};
+  std::string input;
+  for (std::size_t i = 0; i < 24; ++i) input += kBlackMoves[i] + "\n";
+  const PipeGame under_limits = PlayThroughPipe(limited, server_.Env(), input);
+  const PipeGame free = PlayThroughPipe({CHESS_BINARY}, server_.Env(), input);
+  EXPECT_EQ(under_limits.status, free.status) << under_limits.errors;
+  EXPECT_EQ(FinalScreen(under_limits.output), FinalScreen(free.output));
+}
+
+// Runs each of `commands` (su's forms) as an ordinary local user, nobody,
+// all at once (each refusal takes PAM's delay of seconds), with Black's
+// lines after a shell's line as its input; their games, in order.
+std::vector<PipeGame> AsOrdinaryUser(const std::vector<std::vector<std::string>>& commands,
+                                     const std::vector<std::string>& env) {
+  std::vector<std::unique_ptr<PipedProgram>> programs;
+  std::vector<PipedProgram*> all;
+  for (const std::vector<std::string>& command : commands) {
+    std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    programs.push_back(std::make_unique<PipedProgram>(argv, env));
+    programs.back()->Write("echo shell-$((6*7))\ne7e5\n");
+    programs.back()->CloseInput();
+    all.push_back(programs.back().get());
+  }
+  const auto deadline = Clock::now() + kStepTimeout;
+  PumpUntil(all, [&] { return std::all_of(all.begin(), all.end(), [](const PipedProgram* p) { return p->OutputEnded(); }); },
+            deadline);
+  std::vector<PipeGame> games;
+  for (PipedProgram* program : all) {
+    PipeGame game;
+    game.status = program->Wait(deadline);
+    game.output = program->Output();
+    game.errors = program->Errors();
+    if (!program->OutputEnded()) game.missed = StepMissed("end of su's output", game.output, game.errors);
+    games.push_back(game);
+  }
+  return games;
+}
+
+// The ways a local user may try to become the players' account.
+std::vector<std::vector<std::string>> SuCommands(const std::string& account) {
+  return {{"/usr/bin/su", account},
+          {"/usr/bin/su", "-", account},
+          {"/usr/bin/su", "-s", "/bin/bash", account},
+          {"/usr/bin/su", "-l", "-s", "/bin/bash", account},
+          {"/usr/bin/su", account, "-c", "echo shell-$((6*7))"},
+          {"/usr/bin/su", "-s", "/bin/sh", account, "-c", "echo shell-$((6*7))"}};
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+// With the keys-only account (its password locked), an ordinary user's su
+// to it is refused, whatever shell or command it asks for.
+TEST_F(Ssh, SuToTheLockedAccountIsRefused) {
+  if (!server_.OwnAccount()) GTEST_SKIP() << "making the players' account of the test needs root";
+  const std::vector<std::vector<std::string>> commands = SuCommands(server_.User());
+  const std::vector<PipeGame> games = AsOrdinaryUser(commands, server_.Env());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::vector<std::string>& su = commands[i];
+    const PipeGame& tried = games[i];
+    EXPECT_EQ(tried.missed, "") << Joined(su);
+    EXPECT_EQ(tried.status, 1) << Joined(su) << ": " << tried.errors;
+    EXPECT_NE(tried.errors.find("Authentication failure"), std::string::npos) << Joined(su) << ": " << tried.errors;
+    EXPECT_EQ(tried.output.find("shell-42"), std::string::npos) << Joined(su);
+  }
+}
+
+// The open server: the account's password emptied by the page's command and
+// the page's two lines that let sshd take it.
+class SshOpenServer : public Ssh {
+ protected:
+  ServerOptions Options() const override {
+    return {{{"PasswordAuthentication no", "PasswordAuthentication yes"},
+             {"KbdInteractiveAuthentication no", "PermitEmptyPasswords yes"}}};
+  }
+  void SetUp() override {
+    Ssh::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!server_.OwnAccount()) GTEST_SKIP() << "making the players' account of the test needs root";
+    ASSERT_EQ(server_.RunPageCommand("passwd -d"), "");
+  }
+};
+
+// An ordinary user's su to the open account succeeds, and gives the game:
+// a shell asked for with -s is refused as the account's shell is not in
+// /etc/shells, and a command is only the game's arguments, which it ignores.
+TEST_F(SshOpenServer, SuGivesTheGameAndNoShell) {
+  const std::vector<std::vector<std::string>> commands = SuCommands(server_.User());
+  const std::vector<PipeGame> games = AsOrdinaryUser(commands, server_.Env());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::vector<std::string>& su = commands[i];
+    const PipeGame& tried = games[i];
+    EXPECT_EQ(tried.missed, "") << Joined(su);
+    EXPECT_EQ(tried.status, chess::console::kExitEndOfInput) << Joined(su) << ": " << tried.errors;
+    EXPECT_EQ(tried.output.find("shell-42"), std::string::npos) << Joined(su);
+    EXPECT_NE(tried.output.find("F3E5"), std::string::npos) << Joined(su) << ": " << tried.errors;
+    if (std::find(su.begin(), su.end(), "-s") != su.end()) {
+      EXPECT_NE(tried.errors.find("using restricted shell"), std::string::npos) << Joined(su) << ": " << tried.errors;
+    }
+  }
+}
+
+// Over ssh without a key, the open account logs in with nothing asked and
+// gets the game, whatever command the client asks for.
+TEST_F(SshOpenServer, ALoginWithoutAKeyGetsTheGame) {
+  for (const std::string command : {"", "/bin/sh -c 'echo shell-$((6*7))'"}) {
+    const PipeGame remote = PlayThroughPipe(
+        server_.Client(false, command, {"-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=none,password"}),
+        server_.Env(), "echo shell-$((6*7))\ne7e5\n");
+    EXPECT_EQ(remote.missed, "") << server_.Log();
+    EXPECT_EQ(remote.status, chess::console::kExitEndOfInput) << command << ": " << remote.errors << server_.Log();
+    EXPECT_EQ(remote.output.find("shell-42"), std::string::npos) << command;
+    EXPECT_NE(remote.output.find("F3E5"), std::string::npos) << command << ": " << remote.errors;
+  }
+}
+
+// The page's unused-connection timeout made short: a held connection is
+// closed within seconds, a game's is not.
+class SshTimeouts : public Ssh {
+ protected:
+  ServerOptions Options() const override {
+    return {{{"UnusedConnectionTimeout 10s", "UnusedConnectionTimeout 2s"}}};
+  }
+  static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+};
+
+// `ssh -N` logs in and opens no session: closed by the server once the
+// unused-connection timeout has passed, not before.
+TEST_F(SshTimeouts, AConnectionWithNoSessionIsClosed) {
+  const auto start = Clock::now();
+  PipedProgram held(server_.Client(false, "", {"-N"}), server_.Env());
+  ASSERT_TRUE(held.Started());
+  const int status = held.Wait(Clock::now() + kStepTimeout);
+  const auto after = Clock::now() - start;
+  PumpUntil({&held}, [&] { return held.OutputEnded(); }, Clock::now() + 5s);
+  EXPECT_EQ(status, 255) << StepMissed("end of the held connection", held.Output(), held.Errors()) << server_.Log();
+  EXPECT_GE(after, 2s);
+  std::cout << "ssh -N with UnusedConnectionTimeout 2s: closed " << Seconds(after) << " s after its start\n";
+}
+
+// A game's connection has its session open: a game left at its prompt
+// for twice the unused-connection timeout is still there, and plays on.
+TEST_F(SshTimeouts, AGameOutlastsTheUnusedConnectionTimeout) {
+  PipedProgram game(server_.Client(false), server_.Env());
+  ASSERT_TRUE(PumpUntil({&game}, [&] { return game.Output().find("G1F3") != std::string::npos; },
+                        Clock::now() + kStepTimeout))
+      << StepMissed("first screen", game.Output(), game.Errors()) << server_.Log();
+  PumpUntil({&game}, [] { return false; }, Clock::now() + 4s);
+  EXPECT_FALSE(game.OutputEnded()) << game.Errors() << server_.Log();
+  ASSERT_TRUE(game.Write("e7e5\n"));
+  EXPECT_TRUE(PumpUntil({&game}, [&] { return game.Output().find("F3E5") != std::string::npos; },
+                        Clock::now() + kStepTimeout))
+      << StepMissed("answer F3E5 to e7e5", game.Output(), game.Errors());
+  game.CloseInput();
+  EXPECT_EQ(game.Wait(Clock::now() + kStepTimeout), chess::console::kExitEndOfInput) << game.Errors();
+}
+
+// A test killed with SIGKILL runs no destructor: its keeper still removes
+// the account made for it and the scratch folder with its keys. A server
+// is started in a child, which is then killed.
+TEST_F(Ssh, AKilledTestLeavesNoAccountNorScratchFolder) {
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    SshServer doomed;
+    const std::string error = doomed.Start();
+    const std::string said = error.empty() ? doomed.Scratch() + "\n" + doomed.User() + "\n" : "error " + error;
+    if (write(report[1], said.data(), said.size()) < 0) _exit(1);
+    for (;;) pause();
+  }
+  close(report[1]);
+  std::string said;
+  char buffer[512];
+  // Two lines, or what failed; the child keeps the pipe open.
+  const auto whole = [&] {
+    return said.rfind("error ", 0) == 0 || std::count(said.begin(), said.end(), '\n') >= 2;
+  };
+  for (ssize_t n = 1; !whole() && n > 0;)
+    if ((n = read(report[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<std::size_t>(n));
+  close(report[0]);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_EQ(said.rfind("/tmp/", 0), 0u) << said;
+  const std::string scratch = said.substr(0, said.find('\n'));
+  const std::string account = said.substr(scratch.size() + 1, said.find('\n', scratch.size() + 1) - scratch.size() - 1);
+  const bool own_account = server_.OwnAccount();
+  const auto deadline = Clock::now() + 10s;
+  while ((fs::exists(scratch) || (own_account && getpwnam(account.c_str()) != nullptr)) && Clock::now() < deadline) {
+    ReapOrphans();
+    std::this_thread::sleep_for(10ms);
+  }
+  ReapOrphans();
+  EXPECT_FALSE(fs::exists(scratch)) << scratch << " is left";
+  if (own_account) {
+    EXPECT_EQ(getpwnam(account.c_str()), nullptr) << "the account " << account << " is left";
+    EXPECT_EQ(getgrnam(account.c_str()), nullptr) << "the group " << account << " is left";
+  }
+}
+
+// The page's nftables rules, as the page gives them (the block beginning
+// with `table inet chess_players`); empty when it has none.
+std::string PageNftRules() {
+  std::istringstream page(ReadFile(std::string(CHESS_SOURCE_DIR) + "/doc/hosting.md"));
+  std::string rules;
+  std::size_t indent = std::string::npos;
+  for (std::string line; std::getline(page, line);) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (rules.empty()) {
+      if (start == std::string::npos || line.compare(start, 25, "table inet chess_players ") != 0) continue;
+      indent = start;
+    }
+    if (line.find("```") != std::string::npos) break;
+    rules += (line.size() >= indent ? line.substr(indent) : line) + "\n";
+  }
+  return rules;
+}
+
+// In a network namespace of its own: the page's rules loaded, a listener on
+// port 22; 10 connections from 127.0.0.1 are taken, the 11th is refused,
+// and once one of the 10 has closed a new one is taken. What failed, or
+// an empty string; run in a child, which alone enters the namespace.
+std::string CheckConnectionCap(const std::string& rules_file) {
+  if (unshare(CLONE_NEWNET) != 0) return std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
+  const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq loopback{};
+  std::strcpy(loopback.ifr_name, "lo");
+  if (ioctl(control, SIOCGIFFLAGS, &loopback) != 0) return "cannot read lo's flags";
+  loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP);
+  if (ioctl(control, SIOCSIFFLAGS, &loopback) != 0) return "cannot bring lo up";
+  close(control);
+  const std::string log = rules_file + ".log";
+  if (Run({"/usr/sbin/nft", "-f", rules_file}, Environment("/"), log) != 0) return "nft -f refused the rules: " + ReadFile(log);
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(22);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 64) != 0)
+    return "cannot listen on port 22";
+  std::vector<int> clients, served;
+  for (int i = 0; i < 10; ++i) {
+    clients.push_back(ConnectTo(22));
+    if (clients.back() < 0) return "connection " + std::to_string(i + 1) + " of 10 was refused";
+    served.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+  }
+  const int eleventh = ConnectTo(22);
+  if (eleventh >= 0) return "the 11th connection from one address was taken";
+  // One closed on both sides: its count goes once the connection has ended.
+  close(clients[0]);
+  close(served[0]);
+  int again = -1;
+  for (int attempt = 0; attempt < 100 && (again = ConnectTo(22)) < 0; ++attempt) std::this_thread::sleep_for(20ms);
+  if (again < 0) return "no new connection was taken after one of the 10 closed";
+  return {};
+}
+
+TEST_F(Ssh, ThePagesConnectionCapHoldsTenFromOneAddress) {
+  if (geteuid() != 0) GTEST_SKIP() << "a network namespace and its firewall rules need root";
+  if (access("/usr/sbin/nft", X_OK) != 0)
+    GTEST_SKIP() << "/usr/sbin/nft is not installed (Debian's nftables): the connection cap is not tested";
+  const std::string rules = PageNftRules();
+  ASSERT_NE(rules.find("ct count over 10"), std::string::npos) << "doc/hosting.md's nftables rules:\n" << rules;
+  const std::string file = server_.Scratch() + "/chess.nft";
+  std::ofstream(file) << rules;
+  ASSERT_EQ(::Run({"/usr/sbin/nft", "-c", "-f", file}, server_.Env(), file + ".check"), 0) << ReadFile(file + ".check");
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string failed = CheckConnectionCap(file);
+    if (write(report[1], failed.data(), failed.size()) < 0) _exit(2);
+    _exit(failed.empty() ? 0 : 1);
+  }
+  close(report[1]);
+  std::string failed;
+  char buffer[512];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) failed.append(buffer, static_cast<std::size_t>(n));
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(failed, "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
