@@ -3,13 +3,20 @@
 // CONFIG`) on 127.0.0.1 and a free port, with a host key, a client key and a
 // configuration made in a scratch folder, whose players' block is the one
 // doc/hosting.md gives; the system's ssh configuration is neither read nor
-// changed. The tests play through `ssh -tt` on a pseudo-terminal and through
-// a pipe, ask for a shell and the sftp subsystem that the server must not
-// start, ask for forwarding it must refuse, kill the client in the middle of
-// a game, and play fifty games at once. Every test ends by stopping its sshd
-// by its PID and checking that no process it started is left and the
-// scratch folder is gone. Skipped, saying why, where sshd or ssh is not
-// installed; labelled `ssh`, so `ctest -L ssh` runs these alone.
+// changed. Run as root (as in CI), the tests serve a players' account of
+// their own, made by the page's commands with the game built here as its
+// login shell and removed at the end, so that nothing of the account
+// running the tests (its shell, its startup files) plays a part; run by
+// another user, they serve that user. The tests play through `ssh -tt` on a
+// pseudo-terminal and through a pipe, ask for a shell and the sftp subsystem
+// that the server must not start, ask for forwarding it must refuse, kill
+// the client in the middle of a game, play fifty games at once, try su to
+// the account as an ordinary user, hold a connection with no session, and
+// load the page's cap on connections in a network namespace. Every test ends
+// by stopping its sshd by its PID and checking that no process it started is
+// left, and neither the account nor the scratch folder; a keeper removes
+// both even when the test is killed. Skipped, saying why, where sshd or ssh
+// is not installed; labelled `ssh`, so `ctest -L ssh` runs these alone.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
