@@ -475,7 +475,8 @@ std::string PageCommand(const std::string& start, const PageNames& names) {
 // How a test's server differs from the page's: lines of the players' block
 // replaced (a short timeout in place of the page's, say).
 struct ServerOptions {
-  std::vector<std::pair<std::string, std::string>> block_lines;  // the page's line, the line used
+  std::vector<std::pair<std::string, std::string>> block_lines;   // the page's line, the line used
+  std::vector<std::pair<std::string, std::string>> global_lines;  // the same before the block
 };
 
 // The test's own sshd: its keys, configuration, log and PID file in a scratch
@@ -655,6 +656,22 @@ std::string HostingBlock(const std::string& user, const std::string& game, const
   return whole ? block : "";
 }
 
+// The lines doc/hosting.md puts before the players' Match block, in the
+// same file: options for every account (comments and blank lines left out).
+std::string HostingGlobal() {
+  std::istringstream page(ReadFile(std::string(CHESS_SOURCE_DIR) + "/doc/hosting.md"));
+  std::string block;
+  for (std::string line; std::getline(page, line);) {
+    if (line.rfind("```", 0) == 0) {
+      block.clear();
+      continue;
+    }
+    if (line == "Match User play") return block;
+    if (!line.empty() && line[0] != '#') block += line + "\n";
+  }
+  return {};
+}
+
 std::string SshServer::WriteConfig(bool penalties_option, const ServerOptions& options) {
   const std::string game = fs::canonical(CHESS_BINARY).string();
   if (game.find('\'') != std::string::npos) return "the game's path holds a quote: " + game;
@@ -664,6 +681,12 @@ std::string SshServer::WriteConfig(bool penalties_option, const ServerOptions& o
     const std::size_t at = players.find("\t" + from + "\n");
     if (at == std::string::npos) return "the page's Match block has no line " + from;
     players.replace(at + 1, from.size(), to);
+  }
+  std::string global = HostingGlobal();
+  for (const auto& [from, to] : options.global_lines) {
+    const std::size_t at = ("\n" + global).find("\n" + from + "\n");
+    if (at == std::string::npos) return "the page's lines before the Match block have no line " + from;
+    global.replace(at, from.size(), to);
   }
   std::ofstream config(scratch_ + "/sshd_config");
   config << "ListenAddress 127.0.0.1\nPort " << port_ << "\nHostKey " << scratch_ << "/host_key\nPidFile "
@@ -677,6 +700,8 @@ std::string SshServer::WriteConfig(bool penalties_option, const ServerOptions& o
          << "MaxStartups 200\nLogLevel VERBOSE\n" << (penalties_option ? "PerSourcePenalties no\n" : "")
          // Offered to every account, as Debian's main configuration offers it.
          << "Subsystem sftp internal-sftp\n"
+         << "# The lines of doc/hosting.md's file before the players' block.\n"
+         << global
          << "# The players' block of doc/hosting.md.\n"
          << players;
   config.close();
@@ -1085,6 +1110,7 @@ TEST_F(Ssh, TheConfigurationAppliesToThePlayersAccountOnly) {
   EXPECT_EQ(player["permituserrc"], "no");
   EXPECT_EQ(player["maxsessions"], "1");
   EXPECT_EQ(player["unusedconnectiontimeout"], "10");
+  EXPECT_EQ(player["channeltimeout"], "session:*=30m");
   EXPECT_EQ(player["passwordauthentication"], "no");
   std::map<std::string, std::string> other = effective("someone-else");
   EXPECT_EQ(other["forcecommand"], "none");
@@ -1184,7 +1210,8 @@ class SshOpenServer : public Ssh {
  protected:
   ServerOptions Options() const override {
     return {{{"PasswordAuthentication no", "PasswordAuthentication yes"},
-             {"KbdInteractiveAuthentication no", "PermitEmptyPasswords yes"}}};
+             {"KbdInteractiveAuthentication no", "PermitEmptyPasswords yes"}},
+            {}};
   }
   void SetUp() override {
     Ssh::SetUp();
@@ -1227,12 +1254,13 @@ TEST_F(SshOpenServer, ALoginWithoutAKeyGetsTheGame) {
   }
 }
 
-// The page's unused-connection timeout made short: a held connection is
-// closed within seconds, a game's is not.
+// The page's timeouts made short: a held connection and an idle game are
+// ended within seconds, a game being played is not.
 class SshTimeouts : public Ssh {
  protected:
   ServerOptions Options() const override {
-    return {{{"UnusedConnectionTimeout 10s", "UnusedConnectionTimeout 2s"}}};
+    return {{{"UnusedConnectionTimeout 10s", "UnusedConnectionTimeout 2s"}},
+            {{"ChannelTimeout session:*=30m", "ChannelTimeout session:*=3s"}}};
   }
   static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 };
@@ -1251,21 +1279,59 @@ TEST_F(SshTimeouts, AConnectionWithNoSessionIsClosed) {
   std::cout << "ssh -N with UnusedConnectionTimeout 2s: closed " << Seconds(after) << " s after its start\n";
 }
 
-// A game's connection has its session open: a game left at its prompt
-// for twice the unused-connection timeout is still there, and plays on.
-TEST_F(SshTimeouts, AGameOutlastsTheUnusedConnectionTimeout) {
-  PipedProgram game(server_.Client(false), server_.Env());
-  ASSERT_TRUE(PumpUntil({&game}, [&] { return game.Output().find("G1F3") != std::string::npos; },
+// Games left at their prompt, on a terminal and through a pipe, end once
+// their session has carried nothing for the channel timeout (3 s here); a
+// game whose player types a line every 1.5 s outlasts both that and the
+// unused-connection timeout, and plays on.
+TEST_F(SshTimeouts, AnIdleGameEndsAndAPlayedOneLasts) {
+  SkipUnlessTerminals();
+  if (IsSkipped()) return;
+  auto idle_terminal = OnTerminal(server_.Client(true), server_.Env());
+  PipedProgram idle_pipe(server_.Client(false), server_.Env());
+  PipedProgram played(server_.Client(false), server_.Env());
+  ASSERT_TRUE(idle_terminal->WaitUntil([&] { return AtPrompt(idle_terminal->Screen(), 1); }, kStepTimeout))
+      << StepMissed("first screen on a terminal", idle_terminal->Transcript(), "") << server_.Log();
+  ASSERT_TRUE(PumpUntil({&idle_pipe, &played},
+                        [&] { return idle_pipe.Output().find("G1F3") != std::string::npos &&
+                                     played.Output().find("G1F3") != std::string::npos; },
                         Clock::now() + kStepTimeout))
-      << StepMissed("first screen", game.Output(), game.Errors()) << server_.Log();
-  PumpUntil({&game}, [] { return false; }, Clock::now() + 4s);
-  EXPECT_FALSE(game.OutputEnded()) << game.Errors() << server_.Log();
-  ASSERT_TRUE(game.Write("e7e5\n"));
-  EXPECT_TRUE(PumpUntil({&game}, [&] { return game.Output().find("F3E5") != std::string::npos; },
-                        Clock::now() + kStepTimeout))
-      << StepMissed("answer F3E5 to e7e5", game.Output(), game.Errors());
-  game.CloseInput();
-  EXPECT_EQ(game.Wait(Clock::now() + kStepTimeout), chess::console::kExitEndOfInput) << game.Errors();
+      << StepMissed("first screen through a pipe", idle_pipe.Output() + played.Output(),
+                    idle_pipe.Errors() + played.Errors());
+  const auto shown = Clock::now();
+  const Clock::time_point never{};
+  Clock::time_point terminal_ended = never, pipe_ended = never;
+  std::size_t line = 0;
+  auto next_line = shown + 1500ms;
+  while (Clock::now() < shown + 20s && (terminal_ended == never || pipe_ended == never || Clock::now() < shown + 5s)) {
+    idle_terminal->Pump(10);
+    PumpUntil({&idle_pipe, &played}, [] { return false; }, Clock::now() + 10ms);
+    if (terminal_ended == never && idle_terminal->WaitForExit(0ms, false) >= 0) terminal_ended = Clock::now();
+    if (pipe_ended == never && idle_pipe.OutputEnded()) pipe_ended = Clock::now();
+    if (Clock::now() > next_line) {
+      EXPECT_TRUE(played.Write(kBlackMoves[line++ % kBlackMoves.size()] + "\n")) << "the played game was closed";
+      next_line += 1500ms;
+    }
+  }
+  ASSERT_NE(terminal_ended, never) << "the idle game on a terminal lasted 20 s: " << server_.Log();
+  ASSERT_NE(pipe_ended, never) << "the idle game through a pipe lasted 20 s: " << server_.Log();
+  // Its last screen came just before `shown`: the timeout runs from there.
+  EXPECT_GE(terminal_ended - shown, 2s);
+  EXPECT_GE(pipe_ended - shown, 2s);
+  // The idle games ended with their sessions; the played one runs still.
+  const auto games_deadline = Clock::now() + 5s;
+  while (RunningGames() > 1 && Clock::now() < games_deadline) {
+    ReapOrphans();
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(RunningGames(), 1);
+  EXPECT_FALSE(played.OutputEnded()) << played.Errors() << server_.Log();
+  const auto lasted = Clock::now() - shown;
+  played.CloseInput();
+  EXPECT_EQ(played.Wait(Clock::now() + kStepTimeout), chess::console::kExitEndOfInput) << played.Errors();
+  std::cout << "ChannelTimeout session:*=3s: an idle game ended " << Seconds(terminal_ended - shown)
+            << " s after its first screen on a terminal, " << Seconds(pipe_ended - shown)
+            << " s through a pipe; a game with a line every 1.5 s was still playing after " << Seconds(lasted)
+            << " s\n";
 }
 
 // A test killed with SIGKILL runs no destructor: its keeper still removes
