@@ -3,20 +3,31 @@
 // CONFIG`) on 127.0.0.1 and a free port, with a host key, a client key and a
 // configuration made in a scratch folder, whose players' block is the one
 // doc/hosting.md gives; the system's ssh configuration is neither read nor
-// changed. The tests play through `ssh -tt` on a pseudo-terminal and through
-// a pipe, ask for a shell and the sftp subsystem that the server must not
-// start, ask for forwarding it must refuse, kill the client in the middle of
-// a game, and play fifty games at once. Every test ends by stopping its sshd
-// by its PID and checking that no process it started is left and the
-// scratch folder is gone. Skipped, saying why, where sshd or ssh is not
-// installed; labelled `ssh`, so `ctest -L ssh` runs these alone.
+// changed. Run as root (as in CI), the tests serve a players' account of
+// their own, made by the page's commands with the game built here as its
+// login shell and removed at the end, so that nothing of the account
+// running the tests (its shell, its startup files) plays a part; run by
+// another user, they serve that user. The tests play through `ssh -tt` on a
+// pseudo-terminal and through a pipe, ask for a shell and the sftp subsystem
+// that the server must not start, ask for forwarding it must refuse, kill
+// the client in the middle of a game, play fifty games at once, try su to
+// the account as an ordinary user, hold a connection with no session, and
+// load the page's cap on connections in a network namespace. Every test ends
+// by stopping its sshd by its PID and checking that no process it started is
+// left, and neither the account nor the scratch folder; a keeper removes
+// both even when the test is killed. Skipped, saying why, where sshd or ssh
+// is not installed; labelled `ssh`, so `ctest -L ssh` runs these alone.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -62,6 +74,14 @@ using Clock = std::chrono::steady_clock;
 // How long a step may take on a machine busy with other work: far more than
 // it takes (a connection is made in some tens of milliseconds).
 constexpr auto kStepTimeout = 60s;
+
+// A step's wait that ran out: the step named, and what the login printed
+// (the client's standard output and error) so that a login held up or
+// talking (a slow or chatty startup file) shows for what it is.
+std::string StepMissed(const std::string& step, const std::string& output, const std::string& errors) {
+  return "no " + step + " within " + std::to_string(kStepTimeout.count()) +
+         " s; the login printed on its standard output:\n" + output + "\non its standard error:\n" + errors + "\n";
+}
 
 // Debian's places for OpenSSH's programs.
 constexpr const char* kSshd = "/usr/sbin/sshd";
@@ -253,6 +273,7 @@ bool PumpUntil(const std::vector<PipedProgram*>& programs, const std::function<b
 struct PipeGame {
   std::string output, errors;
   int status = -1;
+  std::string missed;  // the step that did not come, with what the login printed; empty when none
 };
 PipeGame PlayThroughPipe(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          const std::string& input) {
@@ -261,10 +282,11 @@ PipeGame PlayThroughPipe(const std::vector<std::string>& argv, const std::vector
   if (!program.Started() || !program.Write(input)) return game;
   program.CloseInput();
   const auto deadline = Clock::now() + kStepTimeout;
-  PumpUntil({&program}, [&] { return program.OutputEnded(); }, deadline);
+  const bool ended = PumpUntil({&program}, [&] { return program.OutputEnded(); }, deadline);
   game.status = program.Wait(deadline);
   game.output = program.Output();
   game.errors = program.Errors();
+  if (!ended) game.missed = StepMissed("end of the game's output", game.output, game.errors);
   return game;
 }
 
@@ -351,31 +373,154 @@ int FreePort() {
   return port;
 }
 
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
+// Starts a keeper that removes the test's players' account (its processes
+// killed first) and its scratch folder once the test's process is gone,
+// however it ends: a test killed by SIGKILL or at its ctest TIMEOUT runs no
+// destructor, and would leave the account and its keys behind. The keeper
+// is a shell in a session of its own, outside the test's process tree,
+// reading a pipe whose other end only this process holds. Returns that end.
+int StartKeeper(const std::string& scratch, const std::string& account) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  std::string script = "read _; ";
+  if (!account.empty())
+    script += "pkill -KILL -u " + Quoted(account) + "; sleep 0.2; userdel " + Quoted(account) + "; groupdel " +
+              Quoted(account) + "; ";
+  script += "rm -rf " + Quoted(scratch);
+  const long open_max = sysconf(_SC_OPEN_MAX);
+  const int last_fd = open_max > 0 && open_max < 65536 ? static_cast<int>(open_max) : 65536;
+  // Not a subreaper while the keeper starts, so that the keeper, orphaned
+  // at once, goes to init and is not one of the test's processes.
+  int subreaper = 0;
+  prctl(PR_GET_CHILD_SUBREAPER, &subreaper);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    if (fork() != 0) _exit(0);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(ends[0], STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    for (int fd = STDERR_FILENO + 1; fd < last_fd; ++fd) close(fd);  // ctest's pipes among them
+    const char* env[] = {"PATH=/usr/bin:/bin:/usr/sbin:/sbin", nullptr};
+    execle("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr), env);
+    _exit(127);
+  }
+  close(ends[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  prctl(PR_SET_CHILD_SUBREAPER, subreaper);
+  return ends[1];
+}
+
+// doc/hosting.md's shell commands, each as one line (a line ending in a
+// backslash joined to the next), `sudo ` left off.
+std::vector<std::string> PageCommands() {
+  std::istringstream page(ReadFile(std::string(CHESS_SOURCE_DIR) + "/doc/hosting.md"));
+  std::vector<std::string> commands;
+  bool in_block = false;
+  std::string pending;
+  for (std::string line; std::getline(page, line);) {
+    line.erase(0, line.find_first_not_of(' '));  // a block in a list is indented
+    if (line.rfind("```", 0) == 0) {
+      in_block = !in_block && line == "```sh";
+      continue;
+    }
+    if (!in_block) continue;
+    pending += line;
+    if (!pending.empty() && pending.back() == '\\') {
+      pending.back() = ' ';
+      continue;
+    }
+    if (pending.rfind("sudo ", 0) == 0) pending.erase(0, 5);
+    if (!pending.empty()) commands.push_back(pending);
+    pending.clear();
+  }
+  return commands;
+}
+
+// The page's names and what a test uses in their place.
+struct PageNames {
+  std::string account;  // for `play`
+  std::string home;     // for /var/lib/chess-play
+  std::string game;     // for /usr/games/chess
+  std::string keys;     // for /etc/ssh/chess-players
+};
+
+// The page's first command that begins with `start`, with the test's names
+// in place of the page's; empty when the page has none.
+std::string PageCommand(const std::string& start, const PageNames& names) {
+  for (std::string command : PageCommands()) {
+    if (command.rfind(start, 0) != 0) continue;
+    for (const auto& [from, to] : {std::pair{std::string("/var/lib/chess-play"), names.home},
+                                   std::pair{std::string("/usr/games/chess"), names.game},
+                                   std::pair{std::string("/etc/ssh/chess-players"), names.keys}})
+      for (std::size_t at = 0; (at = command.find(from, at)) != std::string::npos; at += to.size())
+        command.replace(at, from.size(), to);
+    // `play` as a word of its own: the account's name.
+    std::istringstream words(command);
+    std::string replaced;
+    for (std::string word; words >> word;) replaced += (replaced.empty() ? "" : " ") + (word == "play" ? names.account : word);
+    return replaced;
+  }
+  return {};
+}
+
+// How a test's server differs from the page's: lines of the players' block
+// replaced (a short timeout in place of the page's, say).
+struct ServerOptions {
+  std::vector<std::pair<std::string, std::string>> block_lines;   // the page's line, the line used
+  std::vector<std::pair<std::string, std::string>> global_lines;  // the same before the block
+};
+
 // The test's own sshd: its keys, configuration, log and PID file in a scratch
 // folder, listening on 127.0.0.1 only, every session forced to the game.
+// Run as root, it serves a players' account of its own, made by the page's
+// commands (a system account named chess-ssh-XXXXXX, its home in the
+// scratch folder, the game built here as its login shell) and removed at
+// the end; run by another user, it serves that user.
 class SshServer {
  public:
   SshServer() = default;
   ~SshServer() {
     Stop();
+    RemoveAccount();
     RemoveScratch();
+    if (keeper_ >= 0) close(keeper_);  // the keeper ends: nothing is left for it to do
   }
   SshServer(const SshServer&) = delete;
   SshServer& operator=(const SshServer&) = delete;
 
-  // Makes the keys and the configuration and starts sshd; an empty string,
-  // or what failed.
-  std::string Start();
+  // Makes the keys, the account and the configuration and starts sshd; an
+  // empty string, or what failed.
+  std::string Start(const ServerOptions& options = {});
   // Stops sshd by its PID (SIGTERM, then SIGKILL after five seconds);
   // whether it ended by the SIGTERM.
   bool Stop();
+  // Removes the account made for the test, its processes killed first;
+  // whether it is gone (true when there was none).
+  bool RemoveAccount();
   // Removes the scratch folder; whether it is gone.
   bool RemoveScratch();
 
   pid_t Pid() const { return pid_; }
   int Port() const { return port_; }
+  const std::string& Scratch() const { return scratch_; }
+  // The players' account: made for the test (run as root) or the test's own.
+  const std::string& User() const { return user_; }
+  bool OwnAccount() const { return own_account_; }
+  const PageNames& Names() const { return names_; }
   std::vector<std::string> Env() const { return Environment(scratch_ + "/home"); }
   std::string Log() const { return "sshd's log:\n" + ReadFile(scratch_ + "/sshd.log"); }
+  // Runs one of the page's commands (the first beginning with `start`) with
+  // the test's names, as root runs it; an empty string, or what failed.
+  std::string RunPageCommand(const std::string& start) const;
 
   // The client's command line: `ssh` to the game, with `-tt` when `terminal`,
   // the client's `options`, and `command` as the command asked for
@@ -385,37 +530,58 @@ class SshServer {
 
  private:
   std::string MakeKeys();
-  std::string WriteConfig(bool penalties_option);
+  std::string MakeAccount();
+  std::string WriteConfig(bool penalties_option, const ServerOptions& options);
   std::string Launch();
 
   std::string scratch_;
   std::string user_;
+  bool own_account_ = false;
+  PageNames names_;
+  int keeper_ = -1;
   int port_ = -1;
   pid_t pid_ = -1;
 };
 
-std::string SshServer::Start() {
+std::string SshServer::Start(const ServerOptions& options) {
   const passwd* account = getpwuid(geteuid());
   if (account == nullptr) return "this user has no account entry, which sshd needs";
   user_ = account->pw_name;
   char folder[] = "/tmp/chess-ssh-test.XXXXXX";
   if (mkdtemp(folder) == nullptr) return "cannot make a scratch folder";
   scratch_ = folder;
+  if (geteuid() == 0) {
+    // The account's name: chess-ssh- and the scratch folder's six letters,
+    // in lower case (as account names are); one not taken.
+    std::string name = "chess-ssh-" + scratch_.substr(scratch_.size() - 6);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char ch) { return std::isalnum(ch) || ch == '-' ? std::tolower(ch) : 'x'; });
+    if (getpwnam(name.c_str()) != nullptr) return "the account " + name + " exists already";
+    user_ = name;
+    own_account_ = true;
+  }
+  // The keeper first, so that nothing made from here on outlives the test.
+  keeper_ = StartKeeper(scratch_, own_account_ ? user_ : "");
+  if (keeper_ < 0) return "cannot start the keeper of the scratch folder";
   fs::create_directory(scratch_ + "/home");
+  names_ = PageNames{user_, scratch_ + "/play-home", fs::canonical(CHESS_BINARY).string(),
+                     scratch_ + "/authorized_keys"};
   // sshd started by root separates its privileges into an empty folder,
   // /run/sshd, which the ssh service makes at each start; made here as the
   // service makes it, when missing, and left (other servers may use it).
   if (geteuid() == 0 && mkdir("/run/sshd", 0755) != 0 && errno != EEXIST)
     return "cannot make sshd's folder /run/sshd";
   if (std::string error = MakeKeys(); !error.empty()) return error;
+  if (own_account_)
+    if (std::string error = MakeAccount(); !error.empty()) return error;
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = FreePort();
     if (port_ < 0) return "no free port on 127.0.0.1";
     // PerSourcePenalties (OpenSSH 9.8 and later) would slow down a source
     // that many clients share; older servers refuse the option.
-    std::string error = WriteConfig(true);
+    std::string error = WriteConfig(true, options);
     if (error.empty() && Run({kSshd, "-t", "-f", scratch_ + "/sshd_config"}, Env(), scratch_ + "/check.log") != 0)
-      error = WriteConfig(false);
+      error = WriteConfig(false, options);
     if (!error.empty()) return error;
     error = Launch();
     // A port taken between the probe and sshd's bind is tried again.
@@ -424,13 +590,46 @@ std::string SshServer::Start() {
   return "five ports in a row were taken";
 }
 
+std::string SshServer::RunPageCommand(const std::string& start) const {
+  const std::string command = PageCommand(start, names_);
+  if (command.empty()) return "doc/hosting.md has no command beginning with `" + start + "`";
+  const std::string log = scratch_ + "/page-commands.log";
+  const std::size_t before = ReadFile(log).size();
+  if (Run({"/bin/sh", "-c", command}, Env(), log) != 0)
+    return "the page's command failed: " + command + "\n" + ReadFile(log).substr(before);
+  return {};
+}
+
+// The players' account as the page makes it, with the test's names: the
+// account, its home that it may not write, then the players' keys file.
+std::string SshServer::MakeAccount() {
+  for (const char* start : {"adduser --system", "chown root:root /var/lib/chess-play"})
+    if (std::string error = RunPageCommand(start); !error.empty()) return error;
+  const passwd* made = getpwnam(user_.c_str());
+  if (made == nullptr) return "the page's adduser made no account " + user_;
+  if (made->pw_shell != names_.game) return std::string("the account's shell is ") + made->pw_shell;
+  // The account reaches its home and its keys through the scratch folder.
+  chmod(scratch_.c_str(), 0711);
+  return {};
+}
+
 std::string SshServer::MakeKeys() {
   for (const char* key : {"host_key", "client_key"})
     if (Run({kSshKeygen, "-q", "-t", "ed25519", "-N", "", "-C", "", "-f", scratch_ + "/" + key}, Env(),
             scratch_ + "/keygen.log") != 0)
       return "ssh-keygen failed: " + ReadFile(scratch_ + "/keygen.log");
-  fs::copy_file(scratch_ + "/client_key.pub", scratch_ + "/authorized_keys");
-  return {};
+  // The players' keys file: made by the page's command when root can run
+  // it (owner root, mode 0644), then the client's key added as the page adds
+  // a player's.
+  if (geteuid() == 0) {
+    if (std::string error = RunPageCommand("install "); !error.empty()) return error;
+    struct stat made {};
+    if (stat(names_.keys.c_str(), &made) != 0 || made.st_uid != 0 || (made.st_mode & 07777) != 0644)
+      return "the page's command did not make " + names_.keys + " root's with mode 0644";
+  }
+  std::ofstream keys(names_.keys, std::ios::app);
+  keys << ReadFile(scratch_ + "/client_key.pub");
+  return keys ? "" : "cannot write the players' keys";
 }
 
 // The players' Match block as doc/hosting.md gives it, for this server: the
@@ -457,19 +656,52 @@ std::string HostingBlock(const std::string& user, const std::string& game, const
   return whole ? block : "";
 }
 
-std::string SshServer::WriteConfig(bool penalties_option) {
+// The lines doc/hosting.md puts before the players' Match block, in the
+// same file: options for every account (comments and blank lines left out).
+std::string HostingGlobal() {
+  std::istringstream page(ReadFile(std::string(CHESS_SOURCE_DIR) + "/doc/hosting.md"));
+  std::string block;
+  for (std::string line; std::getline(page, line);) {
+    if (line.rfind("```", 0) == 0) {
+      block.clear();
+      continue;
+    }
+    if (line == "Match User play") return block;
+    if (!line.empty() && line[0] != '#') block += line + "\n";
+  }
+  return {};
+}
+
+std::string SshServer::WriteConfig(bool penalties_option, const ServerOptions& options) {
   const std::string game = fs::canonical(CHESS_BINARY).string();
   if (game.find('\'') != std::string::npos) return "the game's path holds a quote: " + game;
-  const std::string players = HostingBlock(user_, game, scratch_ + "/authorized_keys");
+  std::string players = HostingBlock(user_, game, names_.keys);
   if (players.empty()) return "doc/hosting.md has no Match block for play as this test reads it";
+  for (const auto& [from, to] : options.block_lines) {
+    const std::size_t at = players.find("\t" + from + "\n");
+    if (at == std::string::npos) return "the page's Match block has no line " + from;
+    players.replace(at + 1, from.size(), to);
+  }
+  std::string global = HostingGlobal();
+  for (const auto& [from, to] : options.global_lines) {
+    const std::size_t at = ("\n" + global).find("\n" + from + "\n");
+    if (at == std::string::npos) return "the page's lines before the Match block have no line " + from;
+    global.replace(at, from.size(), to);
+  }
   std::ofstream config(scratch_ + "/sshd_config");
   config << "ListenAddress 127.0.0.1\nPort " << port_ << "\nHostKey " << scratch_ << "/host_key\nPidFile "
          << scratch_ << "/sshd.pid\n"
          // The scratch folder lies in /tmp, which every user may write.
-         << "StrictModes no\nUsePAM no\nPermitUserEnvironment no\nPrintMotd no\nPrintLastLog no\n"
+         << "StrictModes no\nPermitUserEnvironment no\nPrintMotd no\nPrintLastLog no\n"
+         // Run by root, the account's login goes through PAM as on a Debian
+         // server (whose main configuration says UsePAM yes); another user's
+         // sshd cannot use PAM.
+         << "UsePAM " << (own_account_ ? "yes" : "no") << "\n"
          << "MaxStartups 200\nLogLevel VERBOSE\n" << (penalties_option ? "PerSourcePenalties no\n" : "")
          // Offered to every account, as Debian's main configuration offers it.
          << "Subsystem sftp internal-sftp\n"
+         << "# The lines of doc/hosting.md's file before the players' block.\n"
+         << global
          << "# The players' block of doc/hosting.md.\n"
          << players;
   config.close();
@@ -518,6 +750,21 @@ bool SshServer::Stop() {
   return ended;
 }
 
+bool SshServer::RemoveAccount() {
+  if (!own_account_) return true;
+  // The account's processes (a game that outlived its session) end first:
+  // userdel refuses an account that still runs something.
+  const std::string log = scratch_ + "/account-removal.log";
+  Run({"/usr/bin/pkill", "-KILL", "-u", user_}, Env(), log);
+  for (int attempt = 0; attempt < 50 && getpwnam(user_.c_str()) != nullptr; ++attempt) {
+    if (Run({"/usr/sbin/userdel", user_}, Env(), log) != 0) std::this_thread::sleep_for(20ms);
+  }
+  if (getgrnam(user_.c_str()) != nullptr) Run({"/usr/sbin/groupdel", user_}, Env(), log);
+  const bool gone = getpwnam(user_.c_str()) == nullptr && getgrnam(user_.c_str()) == nullptr;
+  if (gone) own_account_ = false;
+  return gone;
+}
+
 bool SshServer::RemoveScratch() {
   if (scratch_.empty()) return true;
   std::error_code error;
@@ -557,13 +804,15 @@ class Ssh : public ::testing::Test {
     // Orphans of the server's processes come to this process, so that the
     // test sees every process it started, to the last.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    const std::string error = server_.Start();
+    const std::string error = server_.Start(Options());
     ASSERT_EQ(error, "") << server_.Log();
   }
+  // How this fixture's server differs from the page's.
+  virtual ServerOptions Options() const { return {}; }
 
   // The server stopped by its PID, then nothing of it left: no process
-  // below the test (after a moment for sessions that are closing) and no
-  // scratch folder.
+  // below the test (after a moment for sessions that are closing), no
+  // account made for it and no scratch folder.
   void TearDown() override {
     if (server_.Pid() <= 0) return;
     const auto deadline = Clock::now() + 5s;
@@ -581,6 +830,8 @@ class Ssh : public ::testing::Test {
     }
     ReapOrphans();
     for (const auto& [pid, exe] : left) ADD_FAILURE() << "left running: " << pid << " " << exe;
+    const std::string account = server_.User();
+    EXPECT_TRUE(server_.RemoveAccount()) << "the account " << account << " is left";
     EXPECT_TRUE(server_.RemoveScratch());
     if (HasFailure()) std::cerr << log;
   }
@@ -649,6 +900,7 @@ TEST_F(Ssh, PlaysThroughAPipeWithoutATerminal) {
   const PipeGame remote = PlayThroughPipe(server_.Client(false), server_.Env(), input);
   const PipeGame local = PlayThroughPipe({CHESS_BINARY}, server_.Env(), input);
   EXPECT_EQ(local.status, chess::console::kExitEndOfInput);
+  EXPECT_EQ(remote.missed, "") << server_.Log();
   EXPECT_EQ(remote.status, local.status) << remote.errors << server_.Log();
   EXPECT_EQ(FinalScreen(remote.output), FinalScreen(local.output));
   EXPECT_NE(remote.output.find("F3E5"), std::string::npos);
@@ -672,6 +924,7 @@ TEST_F(Ssh, ACommandAskedForStillGetsTheGame) {
   for (const Case& c : cases) {
     const std::string input = "echo shell-$((6*7))\ne7e5\n";
     const PipeGame remote = PlayThroughPipe(server_.Client(false, c.command, c.options), server_.Env(), input);
+    EXPECT_EQ(remote.missed, "") << c.command;
     EXPECT_EQ(remote.status, chess::console::kExitEndOfInput) << c.command << ": " << remote.errors;
     EXPECT_EQ(remote.output.find("shell-42"), std::string::npos) << c.command;
     EXPECT_NE(remote.output.find("G1F3"), std::string::npos) << c.command;
@@ -738,7 +991,7 @@ void Ssh::KillClientMidGame(bool terminal) {
     ASSERT_TRUE(piped->Write("e7e5\n"));
     ASSERT_TRUE(PumpUntil({piped.get()}, [&] { return piped->Output().find("F3E5") != std::string::npos; },
                           Clock::now() + kStepTimeout))
-        << piped->Errors() << server_.Log();
+        << StepMissed("answer F3E5 to e7e5", piped->Output(), piped->Errors()) << server_.Log();
   }
   ASSERT_EQ(RunningGames(), 1);
   const auto killed = Clock::now();
@@ -789,7 +1042,16 @@ TEST_F(Ssh, FiftyPlayersAtOnceEachGetTheirOwnGame) {
   const auto first_screens = [&] {
     return std::all_of(all.begin(), all.end(), [](const PipedProgram* p) { return p->Output().find("G1F3") != std::string::npos; });
   };
-  ASSERT_TRUE(PumpUntil(all, first_screens, Clock::now() + kStepTimeout)) << server_.Log();
+  // The first player still waiting, for the message of a wait that ran out.
+  const auto waiting = [&](const std::function<bool(const PipedProgram*)>& done, const std::string& step) {
+    for (std::size_t player = 0; player < all.size(); ++player)
+      if (!done(all[player]))
+        return "player " + std::to_string(player) + ": " + StepMissed(step, all[player]->Output(), all[player]->Errors());
+    return std::string();
+  };
+  ASSERT_TRUE(PumpUntil(all, first_screens, Clock::now() + kStepTimeout))
+      << waiting([](const PipedProgram* p) { return p->Output().find("G1F3") != std::string::npos; }, "first screen")
+      << server_.Log();
   const auto connected = Clock::now();
   EXPECT_EQ(RunningGames(), kPlayers);
   // What the players cost the host: the games' private memory and that of
@@ -805,7 +1067,8 @@ TEST_F(Ssh, FiftyPlayersAtOnceEachGetTheirOwnGame) {
     players[static_cast<std::size_t>(player)]->CloseInput();
   }
   const auto ended = [&] { return std::all_of(all.begin(), all.end(), [](const PipedProgram* p) { return p->OutputEnded(); }); };
-  ASSERT_TRUE(PumpUntil(all, ended, Clock::now() + kStepTimeout)) << server_.Log();
+  ASSERT_TRUE(PumpUntil(all, ended, Clock::now() + kStepTimeout))
+      << waiting([](const PipedProgram* p) { return p->OutputEnded(); }, "end of the game's output") << server_.Log();
   const auto finished = Clock::now();
   std::set<std::string> distinct;
   for (int player = 0; player < kPlayers; ++player) {
@@ -821,6 +1084,382 @@ TEST_F(Ssh, FiftyPlayersAtOnceEachGetTheirOwnGame) {
   std::cout << kPlayers << " players: all connected and shown their first screen in " << ms(connected - start)
             << " ms, all games played to their end " << ms(finished - connected) << " ms later; private memory "
             << games_kib / kPlayers << " kB a game, " << sessions_kib / kPlayers << " kB a session's sshd\n";
+}
+
+// What the page's sshd configuration gives a player's login, as `sshd -T`
+// shows it, and that it gives another account none of it.
+TEST_F(Ssh, TheConfigurationAppliesToThePlayersAccountOnly) {
+  const auto effective = [&](const std::string& user) {
+    const std::string log = server_.Scratch() + "/effective-" + user + ".log";
+    EXPECT_EQ(::Run({kSshd, "-T", "-f", server_.Scratch() + "/sshd_config", "-C",
+                   "user=" + user + ",host=example.org,addr=192.0.2.1"},
+                  server_.Env(), log),
+              0)
+        << ReadFile(log);
+    std::map<std::string, std::string> options;
+    std::istringstream lines(ReadFile(log));
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t space = line.find(' ');
+      if (space != std::string::npos) options[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return options;
+  };
+  std::map<std::string, std::string> player = effective(server_.User());
+  EXPECT_EQ(player["forcecommand"], "'" + server_.Names().game + "'");
+  EXPECT_EQ(player["disableforwarding"], "yes");
+  EXPECT_EQ(player["permituserrc"], "no");
+  EXPECT_EQ(player["maxsessions"], "1");
+  EXPECT_EQ(player["unusedconnectiontimeout"], "10");
+  EXPECT_EQ(player["channeltimeout"], "session:*=30m");
+  EXPECT_EQ(player["passwordauthentication"], "no");
+  std::map<std::string, std::string> other = effective("someone-else");
+  EXPECT_EQ(other["forcecommand"], "none");
+  EXPECT_EQ(other["unusedconnectiontimeout"], "none");
+}
+
+// The page's limits per process (address space, processor time) leave the
+// game room to play: the same game, screen and status as without them.
+TEST_F(Ssh, TheGamePlaysUnderThePagesLimits) {
+  std::istringstream page(ReadFile(std::string(CHESS_SOURCE_DIR) + "/doc/hosting.md"));
+  std::map<std::string, std::string> limits;  // "as", "soft cpu", "hard cpu"
+  for (std::string line; std::getline(page, line);) {
+    std::istringstream words(line);
+    std::string user, type, item, value;
+    if (!(words >> user >> type >> item >> value) || user != "play") continue;
+    limits[type == "-" ? item : type + " " + item] = value;
+  }
+  ASSERT_TRUE(limits.count("as") && limits.count("soft cpu") && limits.count("hard cpu"))
+      << "doc/hosting.md's limits for play are not as this test reads them";
+  const long minutes_soft = std::atol(limits["soft cpu"].c_str()), minutes_hard = std::atol(limits["hard cpu"].c_str());
+  const std::vector<std::string> limited = {
+      "/usr/bin/prlimit", "--as=" + std::to_string(std::atol(limits["as"].c_str()) * 1024),
+      "--cpu=" + std::to_string(minutes_soft * 60) + ":" + std::to_string(minutes_hard * 60), "--", CHESS_BINARY};
+  std::string input;
+  for (std::size_t i = 0; i < 24; ++i) input += kBlackMoves[i] + "\n";
+  const PipeGame under_limits = PlayThroughPipe(limited, server_.Env(), input);
+  const PipeGame free = PlayThroughPipe({CHESS_BINARY}, server_.Env(), input);
+  EXPECT_EQ(under_limits.status, free.status) << under_limits.errors;
+  EXPECT_EQ(FinalScreen(under_limits.output), FinalScreen(free.output));
+}
+
+// Runs each of `commands` (su's forms) as an ordinary local user, nobody,
+// all at once (each refusal takes PAM's delay of seconds), with Black's
+// lines after a shell's line as its input; their games, in order.
+std::vector<PipeGame> AsOrdinaryUser(const std::vector<std::vector<std::string>>& commands,
+                                     const std::vector<std::string>& env) {
+  std::vector<std::unique_ptr<PipedProgram>> programs;
+  std::vector<PipedProgram*> all;
+  for (const std::vector<std::string>& command : commands) {
+    std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    programs.push_back(std::make_unique<PipedProgram>(argv, env));
+    programs.back()->Write("echo shell-$((6*7))\ne7e5\n");
+    programs.back()->CloseInput();
+    all.push_back(programs.back().get());
+  }
+  const auto deadline = Clock::now() + kStepTimeout;
+  PumpUntil(all, [&] { return std::all_of(all.begin(), all.end(), [](const PipedProgram* p) { return p->OutputEnded(); }); },
+            deadline);
+  std::vector<PipeGame> games;
+  for (PipedProgram* program : all) {
+    PipeGame game;
+    game.status = program->Wait(deadline);
+    game.output = program->Output();
+    game.errors = program->Errors();
+    if (!program->OutputEnded()) game.missed = StepMissed("end of su's output", game.output, game.errors);
+    games.push_back(game);
+  }
+  return games;
+}
+
+// The ways a local user may try to become the players' account.
+std::vector<std::vector<std::string>> SuCommands(const std::string& account) {
+  return {{"/usr/bin/su", account},
+          {"/usr/bin/su", "-", account},
+          {"/usr/bin/su", "-s", "/bin/bash", account},
+          {"/usr/bin/su", "-l", "-s", "/bin/bash", account},
+          {"/usr/bin/su", account, "-c", "echo shell-$((6*7))"},
+          {"/usr/bin/su", "-s", "/bin/sh", account, "-c", "echo shell-$((6*7))"}};
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+// With the keys-only account (its password locked), an ordinary user's su
+// to it is refused, whatever shell or command it asks for.
+TEST_F(Ssh, SuToTheLockedAccountIsRefused) {
+  if (!server_.OwnAccount()) GTEST_SKIP() << "making the players' account of the test needs root";
+  const std::vector<std::vector<std::string>> commands = SuCommands(server_.User());
+  const std::vector<PipeGame> games = AsOrdinaryUser(commands, server_.Env());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::vector<std::string>& su = commands[i];
+    const PipeGame& tried = games[i];
+    EXPECT_EQ(tried.missed, "") << Joined(su);
+    EXPECT_EQ(tried.status, 1) << Joined(su) << ": " << tried.errors;
+    EXPECT_NE(tried.errors.find("Authentication failure"), std::string::npos) << Joined(su) << ": " << tried.errors;
+    EXPECT_EQ(tried.output.find("shell-42"), std::string::npos) << Joined(su);
+  }
+}
+
+// The open server: the account's password emptied by the page's command and
+// the page's two lines that let sshd take it.
+class SshOpenServer : public Ssh {
+ protected:
+  ServerOptions Options() const override {
+    return {{{"PasswordAuthentication no", "PasswordAuthentication yes"},
+             {"KbdInteractiveAuthentication no", "PermitEmptyPasswords yes"}},
+            {}};
+  }
+  void SetUp() override {
+    Ssh::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!server_.OwnAccount()) GTEST_SKIP() << "making the players' account of the test needs root";
+    ASSERT_EQ(server_.RunPageCommand("passwd -d"), "");
+  }
+};
+
+// An ordinary user's su to the open account succeeds, and gives the game:
+// a shell asked for with -s is refused as the account's shell is not in
+// /etc/shells, and a command is only the game's arguments, which it ignores.
+TEST_F(SshOpenServer, SuGivesTheGameAndNoShell) {
+  const std::vector<std::vector<std::string>> commands = SuCommands(server_.User());
+  const std::vector<PipeGame> games = AsOrdinaryUser(commands, server_.Env());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::vector<std::string>& su = commands[i];
+    const PipeGame& tried = games[i];
+    EXPECT_EQ(tried.missed, "") << Joined(su);
+    EXPECT_EQ(tried.status, chess::console::kExitEndOfInput) << Joined(su) << ": " << tried.errors;
+    EXPECT_EQ(tried.output.find("shell-42"), std::string::npos) << Joined(su);
+    EXPECT_NE(tried.output.find("F3E5"), std::string::npos) << Joined(su) << ": " << tried.errors;
+    if (std::find(su.begin(), su.end(), "-s") != su.end()) {
+      EXPECT_NE(tried.errors.find("using restricted shell"), std::string::npos) << Joined(su) << ": " << tried.errors;
+    }
+  }
+}
+
+// Over ssh without a key, the open account logs in with nothing asked and
+// gets the game, whatever command the client asks for.
+TEST_F(SshOpenServer, ALoginWithoutAKeyGetsTheGame) {
+  for (const std::string command : {"", "/bin/sh -c 'echo shell-$((6*7))'"}) {
+    const PipeGame remote = PlayThroughPipe(
+        server_.Client(false, command, {"-o", "PubkeyAuthentication=no", "-o", "PreferredAuthentications=none,password"}),
+        server_.Env(), "echo shell-$((6*7))\ne7e5\n");
+    EXPECT_EQ(remote.missed, "") << server_.Log();
+    EXPECT_EQ(remote.status, chess::console::kExitEndOfInput) << command << ": " << remote.errors << server_.Log();
+    EXPECT_EQ(remote.output.find("shell-42"), std::string::npos) << command;
+    EXPECT_NE(remote.output.find("F3E5"), std::string::npos) << command << ": " << remote.errors;
+  }
+}
+
+// The page's timeouts made short: a held connection and an idle game are
+// ended within seconds, a game being played is not.
+class SshTimeouts : public Ssh {
+ protected:
+  ServerOptions Options() const override {
+    return {{{"UnusedConnectionTimeout 10s", "UnusedConnectionTimeout 2s"}},
+            {{"ChannelTimeout session:*=30m", "ChannelTimeout session:*=3s"}}};
+  }
+  static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+};
+
+// `ssh -N` logs in and opens no session: closed by the server once the
+// unused-connection timeout has passed, not before.
+TEST_F(SshTimeouts, AConnectionWithNoSessionIsClosed) {
+  const auto start = Clock::now();
+  PipedProgram held(server_.Client(false, "", {"-N"}), server_.Env());
+  ASSERT_TRUE(held.Started());
+  const int status = held.Wait(Clock::now() + kStepTimeout);
+  const auto after = Clock::now() - start;
+  PumpUntil({&held}, [&] { return held.OutputEnded(); }, Clock::now() + 5s);
+  EXPECT_EQ(status, 255) << StepMissed("end of the held connection", held.Output(), held.Errors()) << server_.Log();
+  EXPECT_GE(after, 2s);
+  std::cout << "ssh -N with UnusedConnectionTimeout 2s: closed " << Seconds(after) << " s after its start\n";
+}
+
+// Games left at their prompt, on a terminal and through a pipe, end once
+// their session has carried nothing for the channel timeout (3 s here); a
+// game whose player types a line every 1.5 s outlasts both that and the
+// unused-connection timeout, and plays on.
+TEST_F(SshTimeouts, AnIdleGameEndsAndAPlayedOneLasts) {
+  SkipUnlessTerminals();
+  if (IsSkipped()) return;
+  auto idle_terminal = OnTerminal(server_.Client(true), server_.Env());
+  PipedProgram idle_pipe(server_.Client(false), server_.Env());
+  PipedProgram played(server_.Client(false), server_.Env());
+  ASSERT_TRUE(idle_terminal->WaitUntil([&] { return AtPrompt(idle_terminal->Screen(), 1); }, kStepTimeout))
+      << StepMissed("first screen on a terminal", idle_terminal->Transcript(), "") << server_.Log();
+  ASSERT_TRUE(PumpUntil({&idle_pipe, &played},
+                        [&] { return idle_pipe.Output().find("G1F3") != std::string::npos &&
+                                     played.Output().find("G1F3") != std::string::npos; },
+                        Clock::now() + kStepTimeout))
+      << StepMissed("first screen through a pipe", idle_pipe.Output() + played.Output(),
+                    idle_pipe.Errors() + played.Errors());
+  const auto shown = Clock::now();
+  const Clock::time_point never{};
+  Clock::time_point terminal_ended = never, pipe_ended = never;
+  std::size_t line = 0;
+  auto next_line = shown + 1500ms;
+  while (Clock::now() < shown + 20s && (terminal_ended == never || pipe_ended == never || Clock::now() < shown + 5s)) {
+    idle_terminal->Pump(10);
+    PumpUntil({&idle_pipe, &played}, [] { return false; }, Clock::now() + 10ms);
+    if (terminal_ended == never && idle_terminal->WaitForExit(0ms, false) >= 0) terminal_ended = Clock::now();
+    if (pipe_ended == never && idle_pipe.OutputEnded()) pipe_ended = Clock::now();
+    if (Clock::now() > next_line) {
+      EXPECT_TRUE(played.Write(kBlackMoves[line++ % kBlackMoves.size()] + "\n")) << "the played game was closed";
+      next_line += 1500ms;
+    }
+  }
+  ASSERT_NE(terminal_ended, never) << "the idle game on a terminal lasted 20 s: " << server_.Log();
+  ASSERT_NE(pipe_ended, never) << "the idle game through a pipe lasted 20 s: " << server_.Log();
+  // Its last screen came just before `shown`: the timeout runs from there.
+  EXPECT_GE(terminal_ended - shown, 2s);
+  EXPECT_GE(pipe_ended - shown, 2s);
+  // The idle games ended with their sessions; the played one runs still.
+  const auto games_deadline = Clock::now() + 5s;
+  while (RunningGames() > 1 && Clock::now() < games_deadline) {
+    ReapOrphans();
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(RunningGames(), 1);
+  EXPECT_FALSE(played.OutputEnded()) << played.Errors() << server_.Log();
+  const auto lasted = Clock::now() - shown;
+  played.CloseInput();
+  EXPECT_EQ(played.Wait(Clock::now() + kStepTimeout), chess::console::kExitEndOfInput) << played.Errors();
+  std::cout << "ChannelTimeout session:*=3s: an idle game ended " << Seconds(terminal_ended - shown)
+            << " s after its first screen on a terminal, " << Seconds(pipe_ended - shown)
+            << " s through a pipe; a game with a line every 1.5 s was still playing after " << Seconds(lasted)
+            << " s\n";
+}
+
+// A test killed with SIGKILL runs no destructor: its keeper still removes
+// the account made for it and the scratch folder with its keys. A server
+// is started in a child, which is then killed.
+TEST_F(Ssh, AKilledTestLeavesNoAccountNorScratchFolder) {
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    SshServer doomed;
+    const std::string error = doomed.Start();
+    const std::string said = error.empty() ? doomed.Scratch() + "\n" + doomed.User() + "\n" : "error " + error;
+    if (write(report[1], said.data(), said.size()) < 0) _exit(1);
+    for (;;) pause();
+  }
+  close(report[1]);
+  std::string said;
+  char buffer[512];
+  // Two lines, or what failed; the child keeps the pipe open.
+  const auto whole = [&] {
+    return said.rfind("error ", 0) == 0 || std::count(said.begin(), said.end(), '\n') >= 2;
+  };
+  for (ssize_t n = 1; !whole() && n > 0;)
+    if ((n = read(report[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<std::size_t>(n));
+  close(report[0]);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_EQ(said.rfind("/tmp/", 0), 0u) << said;
+  const std::string scratch = said.substr(0, said.find('\n'));
+  const std::string account = said.substr(scratch.size() + 1, said.find('\n', scratch.size() + 1) - scratch.size() - 1);
+  const bool own_account = server_.OwnAccount();
+  const auto deadline = Clock::now() + 10s;
+  while ((fs::exists(scratch) || (own_account && getpwnam(account.c_str()) != nullptr)) && Clock::now() < deadline) {
+    ReapOrphans();
+    std::this_thread::sleep_for(10ms);
+  }
+  ReapOrphans();
+  EXPECT_FALSE(fs::exists(scratch)) << scratch << " is left";
+  if (own_account) {
+    EXPECT_EQ(getpwnam(account.c_str()), nullptr) << "the account " << account << " is left";
+    EXPECT_EQ(getgrnam(account.c_str()), nullptr) << "the group " << account << " is left";
+  }
+}
+
+// The page's nftables rules, as the page gives them (the block beginning
+// with `table inet chess_players`); empty when it has none.
+std::string PageNftRules() {
+  std::istringstream page(ReadFile(std::string(CHESS_SOURCE_DIR) + "/doc/hosting.md"));
+  std::string rules;
+  std::size_t indent = std::string::npos;
+  for (std::string line; std::getline(page, line);) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (rules.empty()) {
+      if (start == std::string::npos || line.compare(start, 25, "table inet chess_players ") != 0) continue;
+      indent = start;
+    }
+    if (line.find("```") != std::string::npos) break;
+    rules += (line.size() >= indent ? line.substr(indent) : line) + "\n";
+  }
+  return rules;
+}
+
+// In a network namespace of its own: the page's rules loaded, a listener on
+// port 22; 10 connections from 127.0.0.1 are taken, the 11th is refused,
+// and once one of the 10 has closed a new one is taken. What failed, or
+// an empty string; run in a child, which alone enters the namespace.
+std::string CheckConnectionCap(const std::string& rules_file) {
+  if (unshare(CLONE_NEWNET) != 0) return std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
+  const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq loopback{};
+  std::strcpy(loopback.ifr_name, "lo");
+  if (ioctl(control, SIOCGIFFLAGS, &loopback) != 0) return "cannot read lo's flags";
+  loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP);
+  if (ioctl(control, SIOCSIFFLAGS, &loopback) != 0) return "cannot bring lo up";
+  close(control);
+  const std::string log = rules_file + ".log";
+  if (Run({"/usr/sbin/nft", "-f", rules_file}, Environment("/"), log) != 0) return "nft -f refused the rules: " + ReadFile(log);
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(22);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 64) != 0)
+    return "cannot listen on port 22";
+  std::vector<int> clients, served;
+  for (int i = 0; i < 10; ++i) {
+    clients.push_back(ConnectTo(22));
+    if (clients.back() < 0) return "connection " + std::to_string(i + 1) + " of 10 was refused";
+    served.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+  }
+  const int eleventh = ConnectTo(22);
+  if (eleventh >= 0) return "the 11th connection from one address was taken";
+  // One closed on both sides: its count goes once the connection has ended.
+  close(clients[0]);
+  close(served[0]);
+  int again = -1;
+  for (int attempt = 0; attempt < 100 && (again = ConnectTo(22)) < 0; ++attempt) std::this_thread::sleep_for(20ms);
+  if (again < 0) return "no new connection was taken after one of the 10 closed";
+  return {};
+}
+
+TEST_F(Ssh, ThePagesConnectionCapHoldsTenFromOneAddress) {
+  if (geteuid() != 0) GTEST_SKIP() << "a network namespace and its firewall rules need root";
+  if (access("/usr/sbin/nft", X_OK) != 0)
+    GTEST_SKIP() << "/usr/sbin/nft is not installed (Debian's nftables): the connection cap is not tested";
+  const std::string rules = PageNftRules();
+  ASSERT_NE(rules.find("ct count over 10"), std::string::npos) << "doc/hosting.md's nftables rules:\n" << rules;
+  const std::string file = server_.Scratch() + "/chess.nft";
+  std::ofstream(file) << rules;
+  ASSERT_EQ(::Run({"/usr/sbin/nft", "-c", "-f", file}, server_.Env(), file + ".check"), 0) << ReadFile(file + ".check");
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string failed = CheckConnectionCap(file);
+    if (write(report[1], failed.data(), failed.size()) < 0) _exit(2);
+    _exit(failed.empty() ? 0 : 1);
+  }
+  close(report[1]);
+  std::string failed;
+  char buffer[512];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) failed.append(buffer, static_cast<std::size_t>(n));
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(failed, "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
