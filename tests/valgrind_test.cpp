@@ -146,10 +146,13 @@ TEST_F(Valgrind, MemcheckRunsAWholeGameOnATerminal) {
   chess::testing::PtySession session(25, 80, [&argv] { Exec(argv); });
   ASSERT_TRUE(session.Started());
   const auto at_prompt = [&session](int number) {
+    std::string move_line = " ";
+    move_line += std::to_string(number);
+    move_line += " .";
     return session.WaitUntil(
         [&] {
           const auto& screen = session.Screen();
-          return screen.RowText(chess::kMoveLineRow).starts_with(" " + std::to_string(number) + " .") &&
+          return screen.RowText(chess::kMoveLineRow).starts_with(move_line) &&
                  screen.RowText(chess::kPromptRow).starts_with(chess::testing::kPromptShown);
         },
         kStepTimeout);
@@ -164,7 +167,9 @@ TEST_F(Valgrind, MemcheckRunsAWholeGameOnATerminal) {
   EXPECT_EQ(status, "NoNewPrivs:\t1\nSeccomp:\t0\n");
   for (std::size_t i = 0; i < kMatedInFour.size(); ++i) {
     ASSERT_TRUE(session.Type(kMatedInFour[i] + "\r"));
-    if (i + 1 < kMatedInFour.size()) ASSERT_TRUE(at_prompt(static_cast<int>(i) + 2)) << session.Transcript();
+    if (i + 1 < kMatedInFour.size()) {
+      ASSERT_TRUE(at_prompt(static_cast<int>(i) + 2)) << session.Transcript();
+    }
   }
   EXPECT_EQ(session.WaitForExit(kStepTimeout, true), 0) << "99: memcheck found an error\n" << Log();
   EXPECT_EQ(session.Screen().RowText(chess::kResultRow).find(kResult), 0U) << session.Transcript();
