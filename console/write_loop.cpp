@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "console/clock.h"
+#include "console/modes.h"
 #include "console/signals.h"
 
 namespace chess::console {
@@ -40,6 +42,22 @@ bool GivesUp(WritePolicy policy, std::int64_t deadline, int& wait_ms) {
   return false;
 }
 
+// Output that a Ctrl-S stopped while flow control is off, which nothing at
+// the keyboard can start again. Linux looks ahead for Ctrl-S and Ctrl-Q in
+// keys the terminal has no room for yet, and may still act on one just
+// after the game turned flow control off and output was started again: keys
+// typed from the instant the game starts, with the input queue full, left
+// the screen stopped for good. Turning flow control on and off again starts
+// output stopped so; output suspended on purpose (tcflow) stays suspended.
+// Only in the foreground, where changing the modes stops nobody.
+void RestartOutputStoppedByKey(int fd) {
+  termios modes{};
+  if (tcgetattr(fd, &modes) != 0 || (modes.c_iflag & IXON) != 0 || !InForeground(fd)) return;
+  termios flow_control = modes;
+  flow_control.c_iflag |= IXON;
+  if (tcsetattr(fd, TCSANOW, &flow_control) == 0) tcsetattr(fd, TCSANOW, &modes);
+}
+
 }  // namespace
 
 int WaitReady(int fd, bool writing, int milliseconds) noexcept {
@@ -67,6 +85,7 @@ WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy) {
     // anything reports no room, yet takes more).
     const int ready = WaitReady(fd, true, wait_ms);
     if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) RestartOutputStoppedByKey(fd);
     if (ready == 0 && !NonBlocking(fd)) continue;
     const std::size_t size = std::min(bytes.size() - result.written, kWriteChunk);
     const ssize_t n = write(fd, bytes.data() + result.written, size);

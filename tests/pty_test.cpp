@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -1191,6 +1192,64 @@ TEST(PtyGame, CtrlSAndCtrlQAreKeysThatDoNothing) {
   ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("d7"); })) << vt.RowText(19);
   game.Type("\x15\x04");
   EXPECT_EQ(game.WaitForExit(), 2);
+}
+
+// Keys with Ctrl-S typed from the instant the game starts, faster than it
+// reads them, froze the screen for good in about one start in three: the
+// kernel, looking ahead in keys the full input queue had no room for, still
+// stopped output on a Ctrl-S just after the game had turned flow control off,
+// and no key could start it again. Now the game starts it again itself.
+TEST(PtyGame, KeysWithCtrlSTypedFromTheFirstInstantNeverStopTheScreen) {
+  std::mt19937 random(33);
+  const auto key = [&random] {
+    const auto roll = static_cast<unsigned>(random() % 100);
+    if (roll < 3) return '\x13';
+    if (roll < 5) return '\x11';
+    if (roll < 12) return '\r';
+    if (roll < 14) return '\x7f';
+    return static_cast<char>(' ' + random() % 95);
+  };
+  const auto keys = [&key](std::size_t count) {
+    std::string typed(count, ' ');
+    for (char& typed_key : typed) typed_key = key();
+    return typed;
+  };
+  for (int start = 1; start <= 12; ++start) {
+    int go[2] = {-1, -1};
+    ASSERT_EQ(pipe(go), 0);
+    PtySession session(25, 80, [&] {
+      // Waits until the first keys are typed, then runs the game.
+      close(go[1]);
+      char byte = 0;
+      if (read(go[0], &byte, 1) != 1) _exit(126);
+      close(go[0]);
+      execl(CHESS_BINARY, "chess", static_cast<char*>(nullptr));
+    });
+    close(go[0]);
+    ASSERT_TRUE(session.Started());
+    ASSERT_EQ(fcntl(session.Master(), F_SETFL, O_NONBLOCK), 0);
+    const std::string first = keys(4096);
+    EXPECT_GT(write(session.Master(), first.data(), first.size()), 0);
+    EXPECT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    // More keys, as fast as the terminal takes them, while the game starts.
+    const auto typing_ends = Clock::now() + 300ms;
+    while (Clock::now() < typing_ends) {
+      const std::string more = keys(256);
+      if (write(session.Master(), more.data(), more.size()) < 0) std::this_thread::sleep_for(1ms);
+      session.Pump(0);
+    }
+    const VtScreen& vt = session.Screen();
+    const auto all_read = [&] {
+      const int slave = open(ptsname(session.Master()), O_RDWR | O_NOCTTY);
+      int waiting = -1;
+      const bool asked = slave >= 0 && ioctl(slave, FIONREAD, &waiting) == 0;
+      if (slave >= 0) close(slave);
+      return asked && waiting == 0;
+    };
+    ASSERT_TRUE(session.WaitUntil([&] { return vt.Text(1, 3, 8) == "ABCDEFGH" && all_read(); }, 5s))
+        << "start " << start << ": the screen stopped, the typed keys not all read";
+  }
 }
 
 // With the input a pipe, a refused line stayed after the prompt and the next

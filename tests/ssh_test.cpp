@@ -1120,6 +1120,14 @@ TEST_F(Ssh, TheConfigurationAppliesToThePlayersAccountOnly) {
 // The page's limits per process (address space, processor time) leave the
 // game room to play: the same game, screen and status as without them.
 TEST_F(Ssh, TheGamePlaysUnderThePagesLimits) {
+  if (IsSkipped()) return;
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit the page's limit on address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit the page's limit on address space";
+#endif
+#endif
   std::istringstream page(ReadFile(std::string(CHESS_SOURCE_DIR) + "/doc/hosting.md"));
   std::map<std::string, std::string> limits;  // "as", "soft cpu", "hard cpu"
   for (std::string line; std::getline(page, line);) {
