@@ -669,8 +669,25 @@ TEST(SandboxedGame, AFaultLeavesNoCoreFile) {
 constexpr unsigned long kText = ~0UL;
 enum class Entry { kSyscall, kInt80 };
 
+// Waits until the game sleeps (state S), as it does only inside a system
+// call: once it has drawn its prompt it may still be on its way to the wait,
+// or coming back from the one an earlier injection interrupted.
+bool WaitUntilAsleep(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S') return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
 std::optional<long> InjectCall(pid_t pid, long number, std::array<unsigned long, 3> arguments, const std::string& text,
                                Entry entry = Entry::kSyscall) {
+  if (!WaitUntilAsleep(pid)) return std::nullopt;
   int status = 0;
   if (ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0 || ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) != 0 ||
       waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
