@@ -43,6 +43,7 @@ enum class StandardInput {
   kAsChosen,           // the terminal, or the pipe of `stdin_pipe`
   kDirectory,          // a directory, opened for reading
   kWriteOnlyTerminal,  // the terminal, opened for writing only
+  kClosed,             // none at all (`chess <&-`)
 };
 
 struct Options {
@@ -201,7 +202,8 @@ class Game {
         dup2(stderr_fd_, STDERR_FILENO);
         close(stderr_fd_);
       }
-      if (options.stdin_kind != StandardInput::kAsChosen) {
+      if (options.stdin_kind == StandardInput::kClosed) close(STDIN_FILENO);
+      if (options.stdin_kind == StandardInput::kDirectory || options.stdin_kind == StandardInput::kWriteOnlyTerminal) {
         const int input = options.stdin_kind == StandardInput::kDirectory ? open("/", O_RDONLY | O_DIRECTORY)
                                                                           : open(ttyname(STDIN_FILENO), O_WRONLY);
         dup2(input, STDIN_FILENO);
@@ -1270,6 +1272,8 @@ TEST(PtyWaysOut, AHangUpsStatusAndReasonAgree) {
 // A standard input that cannot be read (a directory, a terminal opened for
 // writing only) was taken for the end of input (status 2). The game now
 // says what failed, with the status of a terminal or stream that failed.
+// With none at all the wait for input failed and was taken for a signal:
+// the game spun at full speed for ever.
 TEST(PtyWaysOut, AnUnreadableStandardInputSaysWhatFailed) {
   struct Case {
     const char* name;
@@ -1279,6 +1283,7 @@ TEST(PtyWaysOut, AnUnreadableStandardInputSaysWhatFailed) {
   const Case cases[] = {
       {"a directory", StandardInput::kDirectory, "Is a directory"},
       {"a terminal opened for writing only", StandardInput::kWriteOnlyTerminal, "Bad file descriptor"},
+      {"none at all", StandardInput::kClosed, "Bad file descriptor"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1286,7 +1291,7 @@ TEST(PtyWaysOut, AnUnreadableStandardInputSaysWhatFailed) {
     options.stdin_kind = c.input;
     options.stderr_to_file = true;
     Game game(options);
-    // The game reads only once a key comes; on a directory at once.
+    // The game reads only once a key comes; on a directory, or none, at once.
     if (c.input == StandardInput::kWriteOnlyTerminal) {
       ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
       game.Type("e");
