@@ -967,12 +967,15 @@ TEST(PtyEditor, AnEscapeSequenceLeftUnfinishedEndsAfterAPause) {
 // longer than the escape timeout while the rest of the key arrived: the
 // rest was typed as text (Up gave "[A", Delete "~") and the move after it
 // was refused. Bytes already waiting are read before a sequence may end,
-// also when a signal (a resize) is what ends the wait for them.
+// also when a signal (a resize) is what ends the wait for them. A lone ESC
+// that nothing followed during the stall ends by its timeout once the
+// screen takes output again: the read after the stall waited for the next
+// key instead, took "e" for Alt-e and left "e75".
 TEST(PtyEditor, AKeyWhoseRestWaitedWhileTheScreenStalledIsReadWhole) {
   struct Case {
     const char* name;
     std::string head;  // read before the stall, with "e7" before it
-    std::string rest;  // arrives during the stall
+    std::string rest;  // arrives during the stall (nothing: the game is given time to end the key first)
     bool resize = false;  // a SIGWINCH comes during the stall too
   };
   const Case cases[] = {
@@ -986,6 +989,7 @@ TEST(PtyEditor, AKeyWhoseRestWaitedWhileTheScreenStalledIsReadWhole) {
       {"Linux console F1", "\x1b[[", "A"},
       {"control string (OSC)", "\x1b]11;rgb:", "0000/0000/0000\a"},
       {"Alt combination", "\x1b", "x"},
+      {"a lone ESC, nothing more", "\x1b", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -997,10 +1001,15 @@ TEST(PtyEditor, AKeyWhoseRestWaitedWhileTheScreenStalledIsReadWhole) {
     // Read at once; the frame that shows "e7" then waits for the screen.
     ASSERT_TRUE(game.WaitUntil([&] { return game.KeysRead(); }, 3s));
     std::this_thread::sleep_for(30ms);
-    game.Type(c.rest);
+    if (!c.rest.empty()) game.Type(c.rest);
     if (c.resize) kill(game.Pid(), SIGWINCH);
     std::this_thread::sleep_for(300ms);  // longer than the escape timeout
     game.ResumeOutput();
+    if (c.rest.empty()) {
+      // The stalled frame shown, the game finds the timeout long past.
+      ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7"); }, 3s)) << vt.RowText(19);
+      game.Watch(300ms);
+    }
     game.Type("e5");
     if (!game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7e5"); }, 3s)) {
       ADD_FAILURE() << vt.RowText(19);
