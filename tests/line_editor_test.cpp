@@ -105,6 +105,11 @@ TEST(LineEditor, KeysGiveTheLineTheCursorAndTheRow) {
       {"Up recalls, Down comes back", {"e7e5\rd7d6\r", "g8", "\x1b[A"}, {"e7e5", "d7d6"}, "d7d6", 4},
       {"Up twice, Down once", {"e7e5\rd7d6\r\x1b[A\x1b[A\x1b[B"}, {"e7e5", "d7d6"}, "d7d6", 4},
       {"Down past the newest gives the draft back", {"e7e5\rg8\x1b[A\x1b[B"}, {"e7e5"}, "g8", 2},
+      // Down with nothing newer once read past the history's end: the line was
+      // lost, or Up then showed what lay beyond the last entry.
+      {"Down with no history keeps the line as typed", {"e7", "\x1b[B", "e5"}, {}, "e7e5", 4},
+      {"Down with nothing newer keeps the line as typed", {"d7d6\r", "e7\x1b[B\x0e", "e5"}, {"d7d6"}, "e7e5", 4},
+      {"Down then Up recalls the newest", {"e7e5\r", "\x1b[B\x1b[A"}, {"e7e5"}, "e7e5", 4},
       {"a recalled line is submitted again", {"e7e5\r\x1bOA\r"}, {"e7e5", "e7e5"}, "", 0},
       {"Ctrl-P and Ctrl-N", {"e7e5\r\x10\x0e\x10"}, {"e7e5"}, "e7e5", 4},
       {"function keys do nothing", {"e7", "\x1bOP\x1b[15~\x1b[[A\x1b[24;2~\x1b[2~\x1b[5~", "e5"}, {}, "e7e5", 4},

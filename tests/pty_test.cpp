@@ -44,6 +44,7 @@ enum class StandardInput {
   kAsChosen,           // the terminal, or the pipe of `stdin_pipe`
   kDirectory,          // a directory, opened for reading
   kWriteOnlyTerminal,  // the terminal, opened for writing only
+  kClosed,             // none at all (`chess <&-`)
 };
 
 struct Options {
@@ -202,7 +203,8 @@ class Game {
         dup2(stderr_fd_, STDERR_FILENO);
         close(stderr_fd_);
       }
-      if (options.stdin_kind != StandardInput::kAsChosen) {
+      if (options.stdin_kind == StandardInput::kClosed) close(STDIN_FILENO);
+      if (options.stdin_kind == StandardInput::kDirectory || options.stdin_kind == StandardInput::kWriteOnlyTerminal) {
         const int input = options.stdin_kind == StandardInput::kDirectory ? open("/", O_RDONLY | O_DIRECTORY)
                                                                           : open(ttyname(STDIN_FILENO), O_WRONLY);
         dup2(input, STDIN_FILENO);
@@ -966,12 +968,15 @@ TEST(PtyEditor, AnEscapeSequenceLeftUnfinishedEndsAfterAPause) {
 // longer than the escape timeout while the rest of the key arrived: the
 // rest was typed as text (Up gave "[A", Delete "~") and the move after it
 // was refused. Bytes already waiting are read before a sequence may end,
-// also when a signal (a resize) is what ends the wait for them.
+// also when a signal (a resize) is what ends the wait for them. A lone ESC
+// that nothing followed during the stall ends by its timeout once the
+// screen takes output again: the read after the stall waited for the next
+// key instead, took "e" for Alt-e and left "e75".
 TEST(PtyEditor, AKeyWhoseRestWaitedWhileTheScreenStalledIsReadWhole) {
   struct Case {
     const char* name;
     std::string head;  // read before the stall, with "e7" before it
-    std::string rest;  // arrives during the stall
+    std::string rest;  // arrives during the stall (nothing: the game is given time to end the key first)
     bool resize = false;  // a SIGWINCH comes during the stall too
   };
   const Case cases[] = {
@@ -985,6 +990,7 @@ TEST(PtyEditor, AKeyWhoseRestWaitedWhileTheScreenStalledIsReadWhole) {
       {"Linux console F1", "\x1b[[", "A"},
       {"control string (OSC)", "\x1b]11;rgb:", "0000/0000/0000\a"},
       {"Alt combination", "\x1b", "x"},
+      {"a lone ESC, nothing more", "\x1b", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -996,10 +1002,15 @@ TEST(PtyEditor, AKeyWhoseRestWaitedWhileTheScreenStalledIsReadWhole) {
     // Read at once; the frame that shows "e7" then waits for the screen.
     ASSERT_TRUE(game.WaitUntil([&] { return game.KeysRead(); }, 3s));
     std::this_thread::sleep_for(30ms);
-    game.Type(c.rest);
+    if (!c.rest.empty()) game.Type(c.rest);
     if (c.resize) kill(game.Pid(), SIGWINCH);
     std::this_thread::sleep_for(300ms);  // longer than the escape timeout
     game.ResumeOutput();
+    if (c.rest.empty()) {
+      // The stalled frame shown, the game finds the timeout long past.
+      ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7"); }, 3s)) << vt.RowText(19);
+      game.Watch(300ms);
+    }
     game.Type("e5");
     if (!game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7e5"); }, 3s)) {
       ADD_FAILURE() << vt.RowText(19);
@@ -1329,6 +1340,8 @@ TEST(PtyWaysOut, AHangUpsStatusAndReasonAgree) {
 // A standard input that cannot be read (a directory, a terminal opened for
 // writing only) was taken for the end of input (status 2). The game now
 // says what failed, with the status of a terminal or stream that failed.
+// With none at all the wait for input failed and was taken for a signal:
+// the game spun at full speed for ever.
 TEST(PtyWaysOut, AnUnreadableStandardInputSaysWhatFailed) {
   struct Case {
     const char* name;
@@ -1338,6 +1351,7 @@ TEST(PtyWaysOut, AnUnreadableStandardInputSaysWhatFailed) {
   const Case cases[] = {
       {"a directory", StandardInput::kDirectory, "Is a directory"},
       {"a terminal opened for writing only", StandardInput::kWriteOnlyTerminal, "Bad file descriptor"},
+      {"none at all", StandardInput::kClosed, "Bad file descriptor"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1345,7 +1359,7 @@ TEST(PtyWaysOut, AnUnreadableStandardInputSaysWhatFailed) {
     options.stdin_kind = c.input;
     options.stderr_to_file = true;
     Game game(options);
-    // The game reads only once a key comes; on a directory at once.
+    // The game reads only once a key comes; on a directory, or none, at once.
     if (c.input == StandardInput::kWriteOnlyTerminal) {
       ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
       game.Type("e");

@@ -173,18 +173,23 @@ TEST(ShellJobs, AStoppedGameKilledFromTheShellEndsWithinASecond) {
 
 // Keys pasted in the same write as Ctrl-Z were dropped by the terminal (or
 // left for the shell); now the game keeps them and uses them after `fg`.
+// Keys the game had read and used before the stop were used a second time
+// after it (`e`, `7` typed apart, then Ctrl-Z: "e77"), which the first frame
+// after `fg` did not show yet: a key typed after `fg` shows the line as the
+// game has it once every key before it is used.
 TEST(ShellJobs, KeysPastedJustBeforeCtrlZAreKept) {
   struct Case {
     const char* name;
     std::string before;  // typed at the prompt first
+    bool apart;          // `before` typed a key at a time, each shown before the next
     std::string pasted;  // then written with Ctrl-Z at its end
-    std::function<bool(const VtScreen&)> shown;
+    std::string move;    // row 16 after `fg`: the move number shown
+    std::string line;    // the line being edited after `fg`
   };
   const Case cases[] = {
-      {"half a move", "e7", "e5",
-       [](const VtScreen& vt) { return vt.RowText(19) == PromptRow("e7e5"); }},
-      {"three moves", "", "e7e5\rd7d6\rb8c6\r",
-       [](const VtScreen& vt) { return vt.Text(16, 1, 4) == " 4 ." && vt.RowText(19) == PromptRow(""); }},
+      {"half a move", "e7", false, "e5", " 1 .", "e7e5"},
+      {"three moves", "", false, "e7e5\rd7d6\rb8c6\r", " 4 .", ""},
+      {"keys read one at a time, then Ctrl-Z alone", "e7", true, "", " 1 .", "e7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,15 +197,22 @@ TEST(ShellJobs, KeysPastedJustBeforeCtrlZAreKept) {
     shell.Type(kGame + "\n");
     ASSERT_TRUE(shell.WaitFor([&] { return shell.PromptShown(); }));
     const VtScreen& vt = shell.Screen();
-    if (!c.before.empty()) {
-      shell.Type(c.before);
-      ASSERT_TRUE(shell.WaitFor([&] { return vt.RowText(19) == PromptRow(c.before); }));
+    for (std::size_t typed = 0; typed < c.before.size();) {
+      const std::size_t next = c.apart ? typed + 1 : c.before.size();
+      shell.Type(c.before.substr(typed, next - typed));
+      typed = next;
+      ASSERT_TRUE(shell.WaitFor([&] { return vt.RowText(19) == PromptRow(c.before.substr(0, typed)); }));
     }
     const std::size_t before_stop = shell.Seen();
     shell.Type(c.pasted + "\x1a");
     ASSERT_TRUE(shell.WaitFor([&] { return shell.Says("Stopped", before_stop); }));
     shell.AtPrompt("fg");
-    EXPECT_TRUE(shell.WaitFor([&] { return c.shown(vt); })) << vt.RowText(16) << "\n" << vt.RowText(19);
+    const auto shown = [&](const std::string& line) {
+      return vt.Text(16, 1, 4) == c.move && vt.RowText(19) == PromptRow(line);
+    };
+    EXPECT_TRUE(shell.WaitFor([&] { return shown(c.line); })) << vt.RowText(16) << "\n" << vt.RowText(19);
+    shell.Type("x");
+    EXPECT_TRUE(shell.WaitFor([&] { return shown(c.line + "x"); })) << vt.RowText(16) << "\n" << vt.RowText(19);
     shell.Type("\x15\x04");
     EXPECT_EQ(shell.Run("", "STATUS", "$?"), "2");
   }
