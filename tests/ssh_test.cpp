@@ -59,6 +59,7 @@
 
 #include "console/backend.h"
 #include "game/screen.h"
+#include "tests/support/keeper.h"
 #include "tests/support/prompt.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/vt.h"
@@ -373,11 +374,7 @@ int FreePort() {
   return port;
 }
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return out + "'";
-}
+using chess::testing::ShellQuoted;
 
 // Starts a keeper that removes the test's players' account (its processes
 // killed first) and its scratch folder once the test's process is gone,
@@ -386,37 +383,12 @@ std::string Quoted(const std::string& text) {
 // is a shell in a session of its own, outside the test's process tree,
 // reading a pipe whose other end only this process holds. Returns that end.
 int StartKeeper(const std::string& scratch, const std::string& account) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
-  std::string script = "read _; ";
+  std::string script;
   if (!account.empty())
-    script += "pkill -KILL -u " + Quoted(account) + "; sleep 0.2; userdel " + Quoted(account) + "; groupdel " +
-              Quoted(account) + "; ";
-  script += "rm -rf " + Quoted(scratch);
-  const long open_max = sysconf(_SC_OPEN_MAX);
-  const int last_fd = open_max > 0 && open_max < 65536 ? static_cast<int>(open_max) : 65536;
-  // Not a subreaper while the keeper starts, so that the keeper, orphaned
-  // at once, goes to init and is not one of the test's processes.
-  int subreaper = 0;
-  prctl(PR_GET_CHILD_SUBREAPER, &subreaper);
-  prctl(PR_SET_CHILD_SUBREAPER, 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    if (fork() != 0) _exit(0);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(ends[0], STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    for (int fd = STDERR_FILENO + 1; fd < last_fd; ++fd) close(fd);  // ctest's pipes among them
-    const char* env[] = {"PATH=/usr/bin:/bin:/usr/sbin:/sbin", nullptr};
-    execle("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr), env);
-    _exit(127);
-  }
-  close(ends[0]);
-  if (child > 0) waitpid(child, nullptr, 0);
-  prctl(PR_SET_CHILD_SUBREAPER, subreaper);
-  return ends[1];
+    script += "pkill -KILL -u " + ShellQuoted(account) + "; sleep 0.2; userdel " + ShellQuoted(account) +
+              "; groupdel " + ShellQuoted(account) + "; ";
+  script += "rm -rf " + ShellQuoted(scratch);
+  return chess::testing::StartKeeper(script);
 }
 
 // doc/hosting.md's shell commands, each as one line (a line ending in a

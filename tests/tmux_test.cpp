@@ -32,6 +32,7 @@
 #include "console/line_editor.h"
 #include "game/cycle.h"
 #include "game/state.h"
+#include "tests/support/keeper.h"
 #include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
 #include "tests/support/vt.h"
@@ -99,11 +100,7 @@ Model WholeGame() {
   return Model{};
 }
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return out + "'";
-}
+using chess::testing::ShellQuoted;
 
 std::string Output(const std::string& command) {
   std::string out;
@@ -128,27 +125,8 @@ constexpr auto kStepWait = 5s;
 // of its own, outside the test's process tree (which ctest kills whole),
 // reading a pipe whose other end only this process holds. Returns that end.
 int StartKeeper(const std::string& dir) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
-  const std::string script = "read _; env -i PATH=/usr/bin:/bin tmux -S " + Quoted(dir + "/socket") +
-                             " kill-server; rm -rf " + Quoted(dir);
-  const long open_max = sysconf(_SC_OPEN_MAX);
-  const int last_fd = open_max > 0 && open_max < 65536 ? static_cast<int>(open_max) : 65536;
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    if (fork() != 0) _exit(0);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(ends[0], STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    for (int fd = STDERR_FILENO + 1; fd < last_fd; ++fd) close(fd);  // ctest's pipes among them
-    execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(ends[0]);
-  if (child > 0) waitpid(child, nullptr, 0);
-  return ends[1];
+  return chess::testing::StartKeeper("env -i PATH=/usr/bin:/bin tmux -S " + ShellQuoted(dir + "/socket") +
+                                     " kill-server; rm -rf " + ShellQuoted(dir));
 }
 
 // One tmux server of its own, one 80x25 window running an interactive bash.
@@ -163,9 +141,9 @@ class Tmux {
     char dir[] = "/tmp/chess-tmux-XXXXXX";
     if (mkdtemp(dir) != nullptr) dir_ = dir;
     if (!dir_.empty()) keeper_ = StartKeeper(dir_);
-    const std::string shell = "env -i PS1='$ ' PATH=/usr/bin:/bin HOME=" + Quoted(dir_) + " HISTFILE=" +
-                              Quoted(dir_ + "/history") + " bash --norc --noprofile -i";
-    Run("-f /dev/null new-session -d -s game -x 80 -y 25 -c " + Quoted(dir_) + " " + Quoted(shell));
+    const std::string shell = "env -i PS1='$ ' PATH=/usr/bin:/bin HOME=" + ShellQuoted(dir_) + " HISTFILE=" +
+                              ShellQuoted(dir_ + "/history") + " bash --norc --noprofile -i";
+    Run("-f /dev/null new-session -d -s game -x 80 -y 25 -c " + ShellQuoted(dir_) + " " + ShellQuoted(shell));
     shell_pid_ = std::atoi(Run("display -p -t game '#{pane_pid}'").c_str());
   }
   // Never throws: the server is ended, its shell waited for (it writes its
@@ -186,10 +164,10 @@ class Tmux {
   Tmux& operator=(const Tmux&) = delete;
 
   std::string Run(const std::string& arguments) const {
-    return Output("env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 SHELL=/bin/sh tmux -S " + Quoted(dir_ + "/socket") + " " +
+    return Output("env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 SHELL=/bin/sh tmux -S " + ShellQuoted(dir_ + "/socket") + " " +
                   arguments + " 2>&1");
   }
-  void Keys(const std::string& text) const { Run("send-keys -t game -l " + Quoted(text)); }
+  void Keys(const std::string& text) const { Run("send-keys -t game -l " + ShellQuoted(text)); }
   void Key(const std::string& name) const { Run("send-keys -t game " + name); }
   void Line(const std::string& text) const {
     Keys(text);
@@ -269,7 +247,7 @@ TEST(Tmux, AWholeGameShowsTheModelAtEveryPrompt) {
   ASSERT_TRUE(WaitFor([&] { return tmux.Pane().RowText(1).starts_with("$ "); })) << "no shell in tmux";
   tmux.Line("stty -g > before");
   ASSERT_TRUE(WaitFor([&] { return !tmux.File("before").empty(); }));
-  tmux.Line(Quoted(CHESS_BINARY));
+  tmux.Line(ShellQuoted(CHESS_BINARY));
 
   for (std::size_t i = 0; i < model.prompts.size(); ++i) {
     SCOPED_TRACE("prompt " + std::to_string(i + 1) + ", then " + model.lines[i]);
