@@ -122,7 +122,8 @@ bool TerminalBackend::SendLastFrame(const Screen& screen) {
     out_.clear();
     renderer_.FinalFrame(screen, out_);
     renderer_.ShortReset(out_);
-    if (Send(WritePolicy::kFrame) != WriteOutcome::kDropped) return true;
+    const WriteOutcome outcome = Send(WritePolicy::kFrame);
+    if (outcome != WriteOutcome::kDropped && outcome != WriteOutcome::kSuperseded) return true;
   }
 }
 
@@ -220,15 +221,21 @@ void TerminalBackend::DrainInput() {
 
 // ---- Frames -------------------------------------------------------------------
 
-WriteOutcome TerminalBackend::Send(WritePolicy policy) {
+// Sends what is left of out_. Given way to input (kInput), it keeps the rest
+// for the next call; otherwise out_ is done with, sent or not.
+WriteOutcome TerminalBackend::Send(WritePolicy policy, int input_fd) {
   if (out_.empty()) return WriteOutcome::kWritten;
-  ++frames_;
-  const WriteResult result = WriteAll(output_fd_, out_, policy);
+  if (out_sent_ == 0) ++frames_;
+  const WriteResult result = WriteAll(output_fd_, std::string_view(out_).substr(out_sent_), policy, input_fd);
   bytes_sent_ += result.written;
-  const bool whole = result.written == out_.size();
+  out_sent_ += result.written;
+  if (result.outcome == WriteOutcome::kInput) return result.outcome;
+  const bool whole = out_sent_ == out_.size();
+  const bool partly = !whole && out_sent_ > 0;
   out_.clear();
+  out_sent_ = 0;
   if (result.outcome == WriteOutcome::kWritten) return result.outcome;
-  renderer_.FrameCut(!whole && result.written > 0);
+  renderer_.FrameCut(partly);
   // The terminal or the pipe's reader went away: end, never retry.
   if (result.outcome == WriteOutcome::kFailed && policy == WritePolicy::kFrame) OutputFailed(result.error);
   return result.outcome;
@@ -253,10 +260,60 @@ void TerminalBackend::ShowFrame(const Screen& screen) {
     QuerySize();
     if (TerminationSignal() != 0) return;
   }
+  // A resize while the frame waits for the terminal replaces what is left of
+  // it with the full repaint of the new size.
+  for (;;) {
+    RenderFrame(screen);
+    if (Send(WritePolicy::kFrame) != WriteOutcome::kSuperseded) return;
+    HandleEvents();
+  }
+}
+
+void TerminalBackend::RenderFrame(const Screen& screen) {
   out_.clear();
+  out_sent_ = 0;
   renderer_.Frame(screen, out_);
   NoteResetForFault();  // before the frame goes: a fault may come as soon as it shows
-  Send(WritePolicy::kFrame);
+}
+
+// The frame of the line being edited. While it waits for a slow or stalled
+// terminal, keys are read and edited, in order, into the model; what they
+// change goes with the next frame, unless they ask for a repaint (Ctrl-L),
+// which replaces the rest of this one, as a resize does. So however many
+// repaints are asked for during a stall, one full screen follows it. Returns
+// true when keys read meanwhile ended the line.
+bool TerminalBackend::ShowEditedFrame(Screen& screen, std::string& line) {
+  bool ended = false;
+  bool edited = false;  // keys changed the model since this frame was made
+  repaint_asked_ = false;
+  RenderFrame(screen);
+  for (;;) {
+    const bool take_keys = !ended && input_begin_ == input_end_ && TerminationSignal() == 0;
+    const WriteOutcome outcome = Send(WritePolicy::kFrame, take_keys ? input_fd_ : -1);
+    if (outcome == WriteOutcome::kSuperseded) {
+      HandleEvents();
+    } else if (outcome == WriteOutcome::kInput) {
+      if (ReadSome(0) == Input::kBytes) {
+        last_key_ns_ = MonotonicNanoseconds();
+        ended = TakeTypedKeys(screen, line);
+        edited = true;
+        if (!repaint_asked_) continue;  // the rest of the frame goes on
+      } else {
+        HandleEvents();  // a signal came first: it may ask for a repaint
+      }
+      // What is left of the frame is replaced by a full repaint.
+      repaint_asked_ = false;
+      renderer_.FrameCut(out_sent_ > 0);
+      out_.clear();
+      out_sent_ = 0;
+      renderer_.Invalidate();
+    } else if (outcome != WriteOutcome::kWritten || ended || !edited) {
+      return ended;
+    }
+    // A new frame: the full repaint, or what the keys changed.
+    edited = false;
+    RenderFrame(screen);
+  }
 }
 
 // Keeps what a fault's handler sends to tidy the terminal up to date: the
@@ -342,13 +399,17 @@ bool TerminalBackend::EditLine(Screen& screen, std::string& line) {
   editor_.Begin(screen);
   for (;;) {
     if (!FollowTerminal(screen)) return false;
-    ShowFrame(screen);  // the prompt, then the line as edited so far
+    // The prompt, then the line as edited so far.
+    if (ShowEditedFrame(screen, line)) return !end_of_input_;
     if (input_begin_ == input_end_) {
       if (ReadKeys() == Input::kEnd) {
         end_of_input_ = true;
         return false;
       }
-      continue;
+      // Keys read are edited before the next frame, which shows them: a
+      // frame that then waits for a stalled terminal reads the keys that
+      // come meanwhile, none being left over.
+      if (!FollowTerminal(screen)) return false;
     }
     if (TakeTypedKeys(screen, line)) return !end_of_input_;
   }
@@ -398,6 +459,7 @@ bool TerminalBackend::TakeTypedKeys(Screen& screen, std::string& line) {
         return true;
       case LineEditor::Outcome::kRepaint:
         renderer_.Invalidate();
+        repaint_asked_ = true;
         break;
       case LineEditor::Outcome::kEditing:
         break;

@@ -74,7 +74,9 @@ class TerminalBackend final : public Backend {
   void QuerySize();
   bool SendLastFrame(const Screen& screen);
   void NoteResetForFault();
-  WriteOutcome Send(WritePolicy policy);
+  WriteOutcome Send(WritePolicy policy, int input_fd = -1);
+  void RenderFrame(const Screen& screen);
+  bool ShowEditedFrame(Screen& screen, std::string& line);
   [[noreturn]] void OutputFailed(int error) const;
   void HandleEvents();
   void Stop();
@@ -109,6 +111,8 @@ class TerminalBackend final : public Backend {
   FramePacer pacer_;
   DayClock clock_;
   std::string out_;  // the bytes being sent
+  std::size_t out_sent_ = 0;  // how many of them went out
+  bool repaint_asked_ = false;  // a key read while a frame was sent asked for a repaint
   std::string fault_reset_;  // what a fault's handler sends, made by the renderer
 
   std::uint64_t bytes_sent_ = 0;

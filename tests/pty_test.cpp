@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -1298,3 +1299,60 @@ TEST(PtyWaysOut, AnUnreadableStandardInputSaysWhatFailed) {
 }
 
 }  // namespace
+
+// Resizes and Ctrl-L while the terminal's output was stalled each queued a
+// full repaint, sent one after the other once it drained (three screens
+// for five resizes). A newer full repaint now replaces the rest of a pending
+// one, and keys typed during the stall are read and edited meanwhile: once
+// the output drains, at most a screen and a half reaches the terminal, and
+// the keys have played in order.
+TEST(PtyEditor, RepaintsAskedForDuringAStallSendOneScreenOnceTheOutputDrains) {
+  struct Case {
+    const char* name;
+    int resizes;
+    int repaints;  // Ctrl-L typed
+  };
+  const Case cases[] = {
+      {"five resizes", 5, 0},
+      {"five Ctrl-L", 0, 5},
+      {"resizes and Ctrl-L together", 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game({});
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    game.Type("e7");
+    ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7"); }));
+    // What one full repaint of this screen costs, with the output flowing.
+    std::size_t from = game.TerminalBytes().size();
+    game.Type("\x0c");
+    game.Watch(300ms);
+    const std::size_t full_repaint = game.TerminalBytes().size() - from;
+    ASSERT_GT(full_repaint, 1000U);
+
+    game.SuspendOutput();
+    game.Watch(50ms);
+    from = game.TerminalBytes().size();
+    for (int i = 0; i < std::max(c.resizes, c.repaints); ++i) {
+      if (i < c.resizes) game.Resize(i % 2 == 0 ? 24 : 25, 80);
+      if (i < c.repaints) game.Type("\x0c");
+      if (i == 1) game.Type("e");
+      if (i == 2) game.Type("5");
+      std::this_thread::sleep_for(60ms);
+    }
+    if (c.resizes % 2 == 1) game.Resize(25, 80);
+    std::this_thread::sleep_for(200ms);
+    game.ResumeOutput();
+    game.Watch(1s);
+    const std::size_t drained = game.TerminalBytes().size() - from;
+    ::testing::Test::RecordProperty(std::string(c.name) + " bytes", static_cast<int>(drained));
+    EXPECT_LE(drained, full_repaint * 3 / 2) << "a full repaint is " << full_repaint << " bytes";
+    EXPECT_EQ(vt.RowText(19), PromptRow("e7e5"));
+    EXPECT_EQ(vt.Text(1, 3, 8), "ABCDEFGH");
+    game.Type("\r");
+    EXPECT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }, 3s));
+    game.Type("\x04");
+    EXPECT_EQ(game.WaitForExit(), 2);
+  }
+}
