@@ -28,6 +28,14 @@ bool IsDevice(int fd) {
   return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
+// Whether two descriptors are the same terminal (or other device).
+bool SameDevice(int fd, int other) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(fd, &first) == 0 && fstat(other, &second) == 0 && S_ISCHR(first.st_mode) &&
+         S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
 std::string Count(int value, const char* unit) {
   return std::to_string(value) + " " + unit + (value == 1 ? "" : "s");
 }
@@ -42,7 +50,10 @@ std::string TooSmallMessage(int columns, int rows) {
 }
 
 TerminalBackend::TerminalBackend(int input_fd, int output_fd)
-    : input_fd_(input_fd), output_fd_(output_fd), output_is_device_(IsDevice(output_fd)) {
+    : input_fd_(input_fd),
+      output_fd_(output_fd),
+      output_is_device_(IsDevice(output_fd)),
+      errors_on_screen_(SameDevice(STDERR_FILENO, output_fd)) {
   // The size that counts is the output terminal's; with the output through a
   // pipe (`chess | tee game.log`) the input terminal's, where the pipe's
   // reader most likely shows it; for a file there is nothing to fit.
@@ -142,6 +153,7 @@ int TerminalBackend::EndProgram(const ProgramExit& exit) noexcept {
       sigemptyset(&ignore.sa_mask);
       sigaction(SIGPIPE, &ignore, &previous);
       const TtouBlocked blocked;
+      MakeRoomForClosingLine();
       line += '\n';
       WriteAll(STDERR_FILENO, line, signal_number != 0 ? WritePolicy::kClosing : WritePolicy::kMessage);
       sigaction(SIGPIPE, &previous, nullptr);
@@ -153,6 +165,21 @@ int TerminalBackend::EndProgram(const ProgramExit& exit) noexcept {
   RestoreTerminal();
   if (had_handlers && signal_number != 0) DieBySignal(signal_number);
   return exit.status;
+}
+
+// The closing line goes where the last frame left the cursor, on the game's
+// last row; on a terminal no higher than the game its line end would scroll
+// the game's first row away (and the shell's prompt after it a second one).
+// There it takes the prompt's row instead, of no use once the game has
+// ended, and the cursor goes on to the last row: every row of the game but
+// the prompt stays in view, as on a taller terminal.
+void TerminalBackend::MakeRoomForClosingLine() {
+  if (!errors_on_screen_ || !renderer_.EverDrew() || renderer_.Rows() != kGameRows || !InForeground(job_fd_)) return;
+  out_.clear();
+  out_sent_ = 0;
+  AppendCursorPosition(out_, kGameRows - 1, 1);
+  out_ += "\x1b[2K";  // in the terminal's own colours, which the short reset set
+  Send(WritePolicy::kClosing);
 }
 
 // Each side on its own: a side the terminal reports as 0 (a serial line, a

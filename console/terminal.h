@@ -74,6 +74,7 @@ class TerminalBackend final : public Backend {
   void QuerySize();
   bool SendLastFrame(const Screen& screen);
   void NoteResetForFault();
+  void MakeRoomForClosingLine();
   WriteOutcome Send(WritePolicy policy, int input_fd = -1);
   void RenderFrame(const Screen& screen);
   bool ShowEditedFrame(Screen& screen, std::string& line);
@@ -99,6 +100,7 @@ class TerminalBackend final : public Backend {
   int input_fd_;
   int output_fd_;
   bool output_is_device_;  // found at the start: a terminal that hangs up is still one
+  bool errors_on_screen_;  // standard error is the terminal the screen goes to
   int size_fd_ = -1;  // the terminal whose size counts, or -1 (the model's size is taken)
   int job_fd_ = -1;   // the terminal whose foreground the game needs, or -1
   bool started_ = false;

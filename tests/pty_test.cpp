@@ -1356,3 +1356,50 @@ TEST(PtyEditor, RepaintsAskedForDuringAStallSendOneScreenOnceTheOutputDrains) {
     EXPECT_EQ(game.WaitForExit(), 2);
   }
 }
+
+// At exactly 80x20 the closing line went on row 20, the terminal's last, and
+// its line end scrolled row 1 (the file letters and the title) off the
+// screen. On a terminal just as high as the game it now takes the prompt's
+// row, and the cursor waits on row 20 for the shell: no row scrolls. On a
+// taller terminal it stays on row 20.
+TEST(PtyWaysOut, AClosingLineScrollsNoRowOfTheGameAwayAtTheSmallestSize) {
+  struct Case {
+    const char* name;
+    int rows;
+    int signal_number;  // 0: Ctrl-D
+    int status;
+    int closing_row;
+  };
+  const Case cases[] = {
+      {"Ctrl-D at 80x20", 20, 0, 2, 19},
+      {"SIGTERM at 80x20", 20, SIGTERM, 128 + SIGTERM, 19},
+      {"SIGHUP at 80x20", 20, SIGHUP, 128 + SIGHUP, 19},
+      {"Ctrl-D at 80x25", 25, 0, 2, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.rows = c.rows;
+    Game game(options);
+    const VtScreen& vt = game.Screen();
+    game.Resize(c.rows, 80);  // the emulator as high as the terminal
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    game.Type("\x0c");  // drawn whole on the emulator's rows
+    game.Watch(200ms);
+    ASSERT_TRUE(game.PromptShown());
+    const int scrolls = vt.Scrolls();
+    if (c.signal_number == 0)
+      game.Type("\x04");
+    else
+      kill(game.Pid(), c.signal_number);
+    EXPECT_EQ(game.WaitForExit(), c.status);
+    EXPECT_EQ(vt.Scrolls(), scrolls) << game.Transcript();
+    EXPECT_EQ(vt.Text(1, 3, 8), "ABCDEFGH");
+    EXPECT_EQ(vt.Text(2, 3, 8), "RNBQKBNR");
+    EXPECT_EQ(vt.Text(9, 3, 8), "RNBQKB R");
+    EXPECT_EQ(vt.Text(16, 1, 8), " 1 .G1F3");
+    EXPECT_TRUE(vt.RowText(c.closing_row).starts_with("chess: ")) << vt.RowText(c.closing_row);
+    EXPECT_EQ(vt.CursorRow(), c.closing_row + 1);
+    EXPECT_EQ(vt.CursorColumn(), 1);
+  }
+}
