@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -41,6 +42,11 @@ std::string Count(int value, const char* unit) {
 }
 
 }  // namespace
+
+bool TerminalCannotDraw() {
+  const char* name = std::getenv("TERM");
+  return name != nullptr && std::string_view(name) == "dumb";
+}
 
 std::string TooSmallMessage(int columns, int rows) {
   const std::string size = rows == 0      ? Count(columns, "column") + " wide"
@@ -81,6 +87,8 @@ void TerminalBackend::Start() {
   // handlers it installed tell that one is started.
   if (SignalHandlersInstalled()) throw std::logic_error("a terminal back end is already started");
   QuerySize();
+  // The screen would show there as text: refused as a terminal too small is.
+  if (size_fd_ >= 0 && TerminalCannotDraw()) throw ProgramExit{kExitTerminalTooSmall, std::string(kCannotDrawMessage)};
   if (!renderer_.Fits())
     throw ProgramExit{kExitTerminalTooSmall, TooSmallMessage(reported_columns_, reported_rows_)};
   started_ = true;

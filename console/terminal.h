@@ -28,6 +28,15 @@ inline constexpr unsigned kIdleCallsPerClockCheck = 256;
 // not report is 0 and left out ("the terminal is 60 columns wide; ...").
 std::string TooSmallMessage(int columns, int rows);
 
+// Whether the terminal says it cannot draw: TERM is "dumb" (Emacs' M-x shell,
+// some editors' and IDEs' consoles), where the screen's escape sequences
+// would show as text and its rows run together. Any other TERM, or none, is
+// taken to understand the ANSI sequences the game sends; no terminal
+// description is looked up. Reading the variable opens no file.
+bool TerminalCannotDraw();
+inline constexpr std::string_view kCannotDrawMessage =
+    "chess: this terminal (TERM=dumb) cannot draw the board; run the game in a terminal that can";
+
 class TerminalBackend final : public Backend {
  public:
   // Reads lines from input_fd and writes the screen to output_fd; either may
@@ -37,8 +46,9 @@ class TerminalBackend final : public Backend {
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-  // Takes over the terminal: refuses one smaller than 80x20 (throws
-  // ProgramExit kExitTerminalTooSmall), installs the signal handlers, waits
+  // Takes over the terminal: refuses one smaller than 80x20, or one that
+  // cannot draw where the screen is shown on a terminal (throws ProgramExit
+  // kExitTerminalTooSmall), installs the signal handlers, waits
   // (stopped, as a background job) until the game is in the terminal's
   // foreground, and when the input is a terminal sets its modes for the line
   // editor. One back end at a time may be started.

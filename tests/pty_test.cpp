@@ -75,6 +75,8 @@ struct Options {
   // The game runs in a session of its own, as `setsid -w chess` starts it:
   // the terminal is its standard streams but not its controlling terminal.
   bool no_controlling_terminal = false;
+  const char* term = nullptr;  // the game's TERM, when not the test kit's
+  bool term_unset = false;     // the game starts with no TERM at all
 };
 
 // What a parent blocked in the round that found the game deaf to them.
@@ -209,6 +211,8 @@ class Game {
         close(input);
       }
       if (options.ignore_hup) signal(SIGHUP, SIG_IGN);
+      if (options.term != nullptr) setenv("TERM", options.term, 1);
+      if (options.term_unset) unsetenv("TERM");
       // A fault's signal leaves no core file in the build's folder.
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
@@ -1401,5 +1405,50 @@ TEST(PtyWaysOut, AClosingLineScrollsNoRowOfTheGameAwayAtTheSmallestSize) {
     EXPECT_TRUE(vt.RowText(c.closing_row).starts_with("chess: ")) << vt.RowText(c.closing_row);
     EXPECT_EQ(vt.CursorRow(), c.closing_row + 1);
     EXPECT_EQ(vt.CursorColumn(), 1);
+  }
+}
+
+// With TERM=dumb (Emacs' M-x shell, some IDE consoles) the escape sequences
+// showed as text and the rows ran together. The game now refuses such a
+// terminal at start, with one line and status 3, as one too small, and
+// touches nothing on it; where the screen goes to no terminal it plays.
+// Any other TERM, or none, is not looked at.
+TEST(PtyGame, ATerminalThatCannotDrawIsRefusedAndAnyOtherTermIgnored) {
+  {
+    SCOPED_TRACE("TERM=dumb");
+    Options options;
+    options.term = "dumb";
+    Game game(options);
+    EXPECT_EQ(game.WaitForExit(), 3);
+    EXPECT_EQ(game.TerminalBytes(),
+              "chess: this terminal (TERM=dumb) cannot draw the board; run the game in a terminal that can\r\n");
+  }
+  {
+    SCOPED_TRACE("TERM=dumb, the screen into a pipe, lines from a pipe");
+    Options options;
+    options.term = "dumb";
+    options.stdin_pipe = true;
+    options.stdout_pipe = true;
+    options.stdin_bytes = "e7e5\n";
+    Game game(options);
+    EXPECT_EQ(game.WaitForExit(), 2);
+    EXPECT_EQ(game.Screen().Text(16, 1, 8), " 2 .F3E5");
+  }
+  struct Case {
+    const char* name;
+    const char* term;  // nullptr: no TERM
+  };
+  for (const Case& c : {Case{"TERM=vt100", "vt100"}, Case{"an unknown TERM", "no-such-terminal"},
+                        Case{"TERM empty", ""}, Case{"TERM=dumb-ish", "dumb-emacs"}, Case{"no TERM", nullptr}}) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.term = c.term;
+    options.term_unset = c.term == nullptr;
+    Game game(options);
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    EXPECT_EQ(vt.Text(1, 3, 8), "ABCDEFGH");
+    game.Type("\x04");
+    EXPECT_EQ(game.WaitForExit(), 2);
   }
 }
