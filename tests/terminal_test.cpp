@@ -731,5 +731,50 @@ TEST(TerminalStart, RefusesATerminalThatCannotDrawAndIgnoresAnyOtherTerm) {
   setenv("TERM", "xterm", 1);
 }
 
+
+// A frame waiting for a stalled output gives way: to keys on the descriptor
+// it is told to watch, with what it wrote so far, and to a resize, whose
+// full repaint replaces the rest; the closing bytes and the message give way
+// to neither. Before, a frame waited for room whatever came meanwhile.
+TEST(TerminalOutput, AStalledFrameGivesWayToKeysAndToAResize) {
+  Pty pty(25, 80);
+  TerminalBackend terminal(pty.slave, pty.slave);
+  terminal.Start();  // the handlers that record a resize
+  Pipe out;
+  fcntl(out.write_end, F_SETPIPE_SZ, 4096);
+  fcntl(out.write_end, F_SETFL, O_NONBLOCK);
+  const std::string fill(65536, 'x');
+  while (write(out.write_end, fill.data(), fill.size()) > 0) {
+  }
+  fcntl(out.write_end, F_SETFL, 0);  // a blocking output with no room
+  const std::string frame(1000, 'y');
+  Pipe keys;
+
+  std::thread typist([&] {
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(write(keys.write_end, "e", 1), 1);
+  });
+  auto start = SteadyClock::now();
+  WriteResult result = WriteAll(out.write_end, frame, WritePolicy::kFrame, keys.read_end);
+  typist.join();
+  EXPECT_EQ(result.outcome, WriteOutcome::kInput);
+  EXPECT_EQ(result.written, 0U);
+  EXPECT_LT(SteadyClock::now() - start, 300ms);
+  // Keys waiting but not watched: the frame waits on, until a resize.
+  const pthread_t self = pthread_self();
+  std::thread resizer(SendSignalSoon, self, SIGWINCH, 100ms);
+  start = SteadyClock::now();
+  result = WriteAll(out.write_end, frame, WritePolicy::kFrame);
+  resizer.join();
+  EXPECT_EQ(result.outcome, WriteOutcome::kSuperseded);
+  EXPECT_GE(SteadyClock::now() - start, 90ms);
+  EXPECT_LT(SteadyClock::now() - start, 300ms);
+  // With the resize still to be handled, the closing bytes wait for room as
+  // before, and neither they nor the message look at the keys.
+  EXPECT_EQ(WriteAll(out.write_end, frame, WritePolicy::kClosing, keys.read_end).outcome, WriteOutcome::kDropped);
+  TakeSignalEvents();
+  terminal.Finish(Screen{});
+}
+
 }  // namespace
 }  // namespace chess::console
