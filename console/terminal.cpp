@@ -333,15 +333,16 @@ bool TerminalBackend::ShowEditedFrame(Screen& screen, std::string& line) {
         ended = TakeTypedKeys(screen, line);
         edited = true;
         if (!repaint_asked_) continue;  // the rest of the frame goes on
+      } else if (SignalEventsPending()) {
+        HandleEvents();  // a stop, a return from one or a resize came first: each asks for a repaint
       } else {
-        HandleEvents();  // a signal came first: it may ask for a repaint
+        continue;  // nothing to read after all, or a termination the write sees
       }
       // What is left of the frame is replaced by a full repaint.
       repaint_asked_ = false;
       renderer_.FrameCut(out_sent_ > 0);
       out_.clear();
       out_sent_ = 0;
-      renderer_.Invalidate();
     } else if (outcome != WriteOutcome::kWritten || ended || !edited) {
       return ended;
     }
