@@ -34,8 +34,7 @@ std::string TooSmallMessage(int columns, int rows);
 // taken to understand the ANSI sequences the game sends; no terminal
 // description is looked up. Reading the variable opens no file.
 bool TerminalCannotDraw();
-inline constexpr std::string_view kCannotDrawMessage =
-    "chess: this terminal (TERM=dumb) cannot draw the board; run the game in a terminal that can";
+inline constexpr std::string_view kCannotDrawMessage = "chess: the terminal cannot draw the board (TERM=dumb)";
 
 class TerminalBackend final : public Backend {
  public:

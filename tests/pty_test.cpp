@@ -1421,7 +1421,7 @@ TEST(PtyGame, ATerminalThatCannotDrawIsRefusedAndAnyOtherTermIgnored) {
     Game game(options);
     EXPECT_EQ(game.WaitForExit(), 3);
     EXPECT_EQ(game.TerminalBytes(),
-              "chess: this terminal (TERM=dumb) cannot draw the board; run the game in a terminal that can\r\n");
+              "chess: the terminal cannot draw the board (TERM=dumb)\r\n");
   }
   {
     SCOPED_TRACE("TERM=dumb, the screen into a pipe, lines from a pipe");
