@@ -183,6 +183,8 @@ int TerminalBackend::EndProgram(const ProgramExit& exit) noexcept {
 // the prompt stays in view, as on a taller terminal.
 void TerminalBackend::MakeRoomForClosingLine() {
   if (!errors_on_screen_ || !renderer_.EverDrew() || renderer_.Rows() != kGameRows || !InForeground(job_fd_)) return;
+  // A terminal that takes nothing now (stalled) is not waited for again.
+  if (WaitReady(output_fd_, true, 0) != 1) return;
   out_.clear();
   out_sent_ = 0;
   AppendCursorPosition(out_, kGameRows - 1, 1);
