@@ -136,6 +136,7 @@ Key KeyDecoder::Csi(unsigned char byte) {
     left_ = kMouseReportBytes;
     return Key{};
   }
+  const bool bare = !csi_started_;  // no parameter or intermediate byte before this one
   csi_started_ = true;
   if (byte >= '0' && byte <= '9') {
     if (in_first_parameter_) {
@@ -151,26 +152,30 @@ Key KeyDecoder::Csi(unsigned char byte) {
   }
   if (byte == '$' && csi_plain_ && in_first_parameter_) {  // rxvt's Shift with a tilde key
     state_ = State::kGround;
-    return CsiKey(byte);
+    return CsiKey(byte, false);
   }
   if (byte >= 0x20 && byte <= 0x2f) {  // intermediate bytes: no key the editor knows
     csi_plain_ = false;
     return Key{};
   }
   state_ = State::kGround;
-  if (byte >= 0x40 && byte <= 0x7e) return CsiKey(byte);
+  if (byte >= 0x40 && byte <= 0x7e) return CsiKey(byte, bare);
   // Anything else breaks the sequence off: ESC starts a new one, a control
   // key acts as itself, other bytes are dropped.
   return byte == kEscapeByte || byte < 0x20 ? Ground(byte) : Key{};
 }
 
-// Cursor keys as xterm, VT220, rxvt and the Linux console send them;
+// Cursor keys and Delete as xterm, VT220, rxvt, st and the Linux console send them;
 // modifiers (as in ESC [ 1 ; 5 C, or rxvt's ESC [ 7 $ for Shift-Home and
 // ^ and @ for Ctrl and Ctrl-Shift) are ignored.
-Key KeyDecoder::CsiKey(unsigned char final_byte) const {
+Key KeyDecoder::CsiKey(unsigned char final_byte, bool bare) const {
   if (!csi_plain_) return Key{};
   if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@')
     return TildeKey(first_parameter_);
+  // st's Delete outside the keypad's application mode: "ESC [ P", the
+  // delete-character sequence itself, with no parameter (xterm's Shift-F1
+  // and the like carry modifiers: "ESC [ 1 ; 2 P").
+  if (final_byte == 'P') return bare ? Named(KeyName::kDelete) : Key{};
   return CursorKey(final_byte);
 }
 

@@ -68,7 +68,7 @@ class KeyDecoder {
   Key Csi(unsigned char byte);
   Key Ss3(unsigned char byte);
   Key ControlString(unsigned char byte);
-  Key CsiKey(unsigned char final_byte) const;
+  Key CsiKey(unsigned char final_byte, bool bare) const;
   void StartCsi();
 
   State state_ = State::kGround;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -28,11 +29,24 @@ bool IsDevice(int fd) {
   return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
+// Whether two descriptors are the same terminal (or other device).
+bool SameDevice(int fd, int other) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(fd, &first) == 0 && fstat(other, &second) == 0 && S_ISCHR(first.st_mode) &&
+         S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
 std::string Count(int value, const char* unit) {
   return std::to_string(value) + " " + unit + (value == 1 ? "" : "s");
 }
 
 }  // namespace
+
+bool TerminalCannotDraw() {
+  const char* name = std::getenv("TERM");
+  return name != nullptr && std::string_view(name) == "dumb";
+}
 
 std::string TooSmallMessage(int columns, int rows) {
   const std::string size = rows == 0      ? Count(columns, "column") + " wide"
@@ -42,7 +56,10 @@ std::string TooSmallMessage(int columns, int rows) {
 }
 
 TerminalBackend::TerminalBackend(int input_fd, int output_fd)
-    : input_fd_(input_fd), output_fd_(output_fd), output_is_device_(IsDevice(output_fd)) {
+    : input_fd_(input_fd),
+      output_fd_(output_fd),
+      output_is_device_(IsDevice(output_fd)),
+      errors_on_screen_(SameDevice(STDERR_FILENO, output_fd)) {
   // The size that counts is the output terminal's; with the output through a
   // pipe (`chess | tee game.log`) the input terminal's, where the pipe's
   // reader most likely shows it; for a file there is nothing to fit.
@@ -70,6 +87,8 @@ void TerminalBackend::Start() {
   // handlers it installed tell that one is started.
   if (SignalHandlersInstalled()) throw std::logic_error("a terminal back end is already started");
   QuerySize();
+  // The screen would show there as text: refused as a terminal too small is.
+  if (size_fd_ >= 0 && TerminalCannotDraw()) throw ProgramExit{kExitTerminalTooSmall, std::string(kCannotDrawMessage)};
   if (!renderer_.Fits())
     throw ProgramExit{kExitTerminalTooSmall, TooSmallMessage(reported_columns_, reported_rows_)};
   started_ = true;
@@ -122,7 +141,8 @@ bool TerminalBackend::SendLastFrame(const Screen& screen) {
     out_.clear();
     renderer_.FinalFrame(screen, out_);
     renderer_.ShortReset(out_);
-    if (Send(WritePolicy::kFrame) != WriteOutcome::kDropped) return true;
+    const WriteOutcome outcome = Send(WritePolicy::kFrame);
+    if (outcome != WriteOutcome::kDropped && outcome != WriteOutcome::kSuperseded) return true;
   }
 }
 
@@ -141,6 +161,7 @@ int TerminalBackend::EndProgram(const ProgramExit& exit) noexcept {
       sigemptyset(&ignore.sa_mask);
       sigaction(SIGPIPE, &ignore, &previous);
       const TtouBlocked blocked;
+      MakeRoomForClosingLine();
       line += '\n';
       WriteAll(STDERR_FILENO, line, signal_number != 0 ? WritePolicy::kClosing : WritePolicy::kMessage);
       sigaction(SIGPIPE, &previous, nullptr);
@@ -152,6 +173,23 @@ int TerminalBackend::EndProgram(const ProgramExit& exit) noexcept {
   RestoreTerminal();
   if (had_handlers && signal_number != 0) DieBySignal(signal_number);
   return exit.status;
+}
+
+// The closing line goes where the last frame left the cursor, on the game's
+// last row; on a terminal no higher than the game its line end would scroll
+// the game's first row away (and the shell's prompt after it a second one).
+// There it takes the prompt's row instead, of no use once the game has
+// ended, and the cursor goes on to the last row: every row of the game but
+// the prompt stays in view, as on a taller terminal.
+void TerminalBackend::MakeRoomForClosingLine() {
+  if (!errors_on_screen_ || !renderer_.EverDrew() || renderer_.Rows() != kGameRows || !InForeground(job_fd_)) return;
+  // A terminal that takes nothing now (stalled) is not waited for again.
+  if (WaitReady(output_fd_, true, 0) != 1) return;
+  out_.clear();
+  out_sent_ = 0;
+  AppendCursorPosition(out_, kGameRows - 1, 1);
+  out_ += "\x1b[2K";  // in the terminal's own colours, which the short reset set
+  Send(WritePolicy::kClosing);
 }
 
 // Each side on its own: a side the terminal reports as 0 (a serial line, a
@@ -220,15 +258,21 @@ void TerminalBackend::DrainInput() {
 
 // ---- Frames -------------------------------------------------------------------
 
-WriteOutcome TerminalBackend::Send(WritePolicy policy) {
+// Sends what is left of out_. Given way to input (kInput), it keeps the rest
+// for the next call; otherwise out_ is done with, sent or not.
+WriteOutcome TerminalBackend::Send(WritePolicy policy, int input_fd) {
   if (out_.empty()) return WriteOutcome::kWritten;
-  ++frames_;
-  const WriteResult result = WriteAll(output_fd_, out_, policy);
+  if (out_sent_ == 0) ++frames_;
+  const WriteResult result = WriteAll(output_fd_, std::string_view(out_).substr(out_sent_), policy, input_fd);
   bytes_sent_ += result.written;
-  const bool whole = result.written == out_.size();
+  out_sent_ += result.written;
+  if (result.outcome == WriteOutcome::kInput) return result.outcome;
+  const bool whole = out_sent_ == out_.size();
+  const bool partly = !whole && out_sent_ > 0;
   out_.clear();
+  out_sent_ = 0;
   if (result.outcome == WriteOutcome::kWritten) return result.outcome;
-  renderer_.FrameCut(!whole && result.written > 0);
+  renderer_.FrameCut(partly);
   // The terminal or the pipe's reader went away: end, never retry.
   if (result.outcome == WriteOutcome::kFailed && policy == WritePolicy::kFrame) OutputFailed(result.error);
   return result.outcome;
@@ -253,10 +297,61 @@ void TerminalBackend::ShowFrame(const Screen& screen) {
     QuerySize();
     if (TerminationSignal() != 0) return;
   }
+  // A resize while the frame waits for the terminal replaces what is left of
+  // it with the full repaint of the new size.
+  for (;;) {
+    RenderFrame(screen);
+    if (Send(WritePolicy::kFrame) != WriteOutcome::kSuperseded) return;
+    HandleEvents();
+  }
+}
+
+void TerminalBackend::RenderFrame(const Screen& screen) {
   out_.clear();
+  out_sent_ = 0;
   renderer_.Frame(screen, out_);
   NoteResetForFault();  // before the frame goes: a fault may come as soon as it shows
-  Send(WritePolicy::kFrame);
+}
+
+// The frame of the line being edited. While it waits for a slow or stalled
+// terminal, keys are read and edited, in order, into the model; what they
+// change goes with the next frame, unless they ask for a repaint (Ctrl-L),
+// which replaces the rest of this one, as a resize does. So however many
+// repaints are asked for during a stall, one full screen follows it. Returns
+// true when keys read meanwhile ended the line.
+bool TerminalBackend::ShowEditedFrame(Screen& screen, std::string& line) {
+  bool ended = false;
+  bool edited = false;  // keys changed the model since this frame was made
+  repaint_asked_ = false;
+  RenderFrame(screen);
+  for (;;) {
+    const bool take_keys = !ended && input_begin_ == input_end_ && TerminationSignal() == 0;
+    const WriteOutcome outcome = Send(WritePolicy::kFrame, take_keys ? input_fd_ : -1);
+    if (outcome == WriteOutcome::kSuperseded) {
+      HandleEvents();
+    } else if (outcome == WriteOutcome::kInput) {
+      if (ReadSome(0) == Input::kBytes) {
+        last_key_ns_ = MonotonicNanoseconds();
+        ended = TakeTypedKeys(screen, line);
+        edited = true;
+        if (!repaint_asked_) continue;  // the rest of the frame goes on
+      } else if (SignalEventsPending()) {
+        HandleEvents();  // a stop, a return from one or a resize came first: each asks for a repaint
+      } else {
+        continue;  // nothing to read after all, or a termination the write sees
+      }
+      // What is left of the frame is replaced by a full repaint.
+      repaint_asked_ = false;
+      renderer_.FrameCut(out_sent_ > 0);
+      out_.clear();
+      out_sent_ = 0;
+    } else if (outcome != WriteOutcome::kWritten || ended || !edited) {
+      return ended;
+    }
+    // A new frame: the full repaint, or what the keys changed.
+    edited = false;
+    RenderFrame(screen);
+  }
 }
 
 // Keeps what a fault's handler sends to tidy the terminal up to date: the
@@ -342,13 +437,17 @@ bool TerminalBackend::EditLine(Screen& screen, std::string& line) {
   editor_.Begin(screen);
   for (;;) {
     if (!FollowTerminal(screen)) return false;
-    ShowFrame(screen);  // the prompt, then the line as edited so far
+    // The prompt, then the line as edited so far.
+    if (ShowEditedFrame(screen, line)) return !end_of_input_;
     if (input_begin_ == input_end_) {
       if (ReadKeys() == Input::kEnd) {
         end_of_input_ = true;
         return false;
       }
-      continue;
+      // Keys read are edited before the next frame, which shows them: a
+      // frame that then waits for a stalled terminal reads the keys that
+      // come meanwhile, none being left over.
+      if (!FollowTerminal(screen)) return false;
     }
     if (TakeTypedKeys(screen, line)) return !end_of_input_;
   }
@@ -398,6 +497,7 @@ bool TerminalBackend::TakeTypedKeys(Screen& screen, std::string& line) {
         return true;
       case LineEditor::Outcome::kRepaint:
         renderer_.Invalidate();
+        repaint_asked_ = true;
         break;
       case LineEditor::Outcome::kEditing:
         break;

@@ -28,6 +28,14 @@ inline constexpr unsigned kIdleCallsPerClockCheck = 256;
 // not report is 0 and left out ("the terminal is 60 columns wide; ...").
 std::string TooSmallMessage(int columns, int rows);
 
+// Whether the terminal says it cannot draw: TERM is "dumb" (Emacs' M-x shell,
+// some editors' and IDEs' consoles), where the screen's escape sequences
+// would show as text and its rows run together. Any other TERM, or none, is
+// taken to understand the ANSI sequences the game sends; no terminal
+// description is looked up. Reading the variable opens no file.
+bool TerminalCannotDraw();
+inline constexpr std::string_view kCannotDrawMessage = "chess: the terminal cannot draw the board (TERM=dumb)";
+
 class TerminalBackend final : public Backend {
  public:
   // Reads lines from input_fd and writes the screen to output_fd; either may
@@ -37,8 +45,9 @@ class TerminalBackend final : public Backend {
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-  // Takes over the terminal: refuses one smaller than 80x20 (throws
-  // ProgramExit kExitTerminalTooSmall), installs the signal handlers, waits
+  // Takes over the terminal: refuses one smaller than 80x20, or one that
+  // cannot draw where the screen is shown on a terminal (throws ProgramExit
+  // kExitTerminalTooSmall), installs the signal handlers, waits
   // (stopped, as a background job) until the game is in the terminal's
   // foreground, and when the input is a terminal sets its modes for the line
   // editor. One back end at a time may be started.
@@ -74,7 +83,10 @@ class TerminalBackend final : public Backend {
   void QuerySize();
   bool SendLastFrame(const Screen& screen);
   void NoteResetForFault();
-  WriteOutcome Send(WritePolicy policy);
+  void MakeRoomForClosingLine();
+  WriteOutcome Send(WritePolicy policy, int input_fd = -1);
+  void RenderFrame(const Screen& screen);
+  bool ShowEditedFrame(Screen& screen, std::string& line);
   [[noreturn]] void OutputFailed(int error) const;
   void HandleEvents();
   void Stop();
@@ -97,6 +109,7 @@ class TerminalBackend final : public Backend {
   int input_fd_;
   int output_fd_;
   bool output_is_device_;  // found at the start: a terminal that hangs up is still one
+  bool errors_on_screen_;  // standard error is the terminal the screen goes to
   int size_fd_ = -1;  // the terminal whose size counts, or -1 (the model's size is taken)
   int job_fd_ = -1;   // the terminal whose foreground the game needs, or -1
   bool started_ = false;
@@ -109,6 +122,8 @@ class TerminalBackend final : public Backend {
   FramePacer pacer_;
   DayClock clock_;
   std::string out_;  // the bytes being sent
+  std::size_t out_sent_ = 0;  // how many of them went out
+  bool repaint_asked_ = false;  // a key read while a frame was sent asked for a repaint
   std::string fault_reset_;  // what a fault's handler sends, made by the renderer
 
   std::uint64_t bytes_sent_ = 0;

@@ -29,17 +29,45 @@ bool NonBlocking(int fd) {
   return flags >= 0 && (flags & O_NONBLOCK) != 0;
 }
 
-// Whether the policy gives up now, and how long a wait for room may last.
-bool GivesUp(WritePolicy policy, std::int64_t deadline, int& wait_ms) {
+// Whether the policy stops the write now (kDropped, or kSuperseded for a
+// frame a resize replaces; kWritten to go on), and how long a wait for room
+// may last.
+WriteOutcome GivesUp(WritePolicy policy, std::int64_t deadline, int& wait_ms) {
   wait_ms = kWritePollMilliseconds;
   if (policy != WritePolicy::kClosing) {
-    if (TerminationSignal() != 0) return true;
-    return policy == WritePolicy::kFrame && (PeekSignalEvents() & kEventStop) != 0;
+    if (TerminationSignal() != 0) return WriteOutcome::kDropped;
+    if (policy != WritePolicy::kFrame) return WriteOutcome::kWritten;
+    const int events = PeekSignalEvents();
+    if ((events & kEventStop) != 0) return WriteOutcome::kDropped;
+    return (events & kEventResize) != 0 ? WriteOutcome::kSuperseded : WriteOutcome::kWritten;
   }
   const std::int64_t left = deadline - MonotonicNanoseconds();
-  if (left <= 0) return true;
+  if (left <= 0) return WriteOutcome::kDropped;
   wait_ms = static_cast<int>(std::min<std::int64_t>(kWritePollMilliseconds, left / 1'000'000 + 1));
-  return false;
+  return WriteOutcome::kWritten;
+}
+
+// Waits up to `milliseconds` for `fd` to take a write or `input_fd` to hold
+// input: kRoom, kInput (input first: keys are read before more is written),
+// kNone at the timeout, kInterrupted for a signal.
+enum class Ready { kNone, kRoom, kInput, kInterrupted };
+Ready WaitRoomOrInput(int fd, int input_fd, int milliseconds) {
+  if (input_fd < 0 || input_fd >= FD_SETSIZE) {
+    const int ready = WaitReady(fd, true, milliseconds);
+    return ready > 0 ? Ready::kRoom : ready == 0 ? Ready::kNone : errno == EINTR ? Ready::kInterrupted : Ready::kRoom;
+  }
+  if (fd < 0 || fd >= FD_SETSIZE) return Ready::kRoom;
+  fd_set writable;
+  fd_set readable;
+  FD_ZERO(&writable);
+  FD_ZERO(&readable);
+  FD_SET(fd, &writable);
+  FD_SET(input_fd, &readable);
+  const timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
+  const int ready = pselect(std::max(fd, input_fd) + 1, &readable, &writable, nullptr, &wait, nullptr);
+  if (ready < 0) return errno == EINTR ? Ready::kInterrupted : Ready::kRoom;  // the write tells
+  if (ready == 0) return Ready::kNone;
+  return FD_ISSET(input_fd, &readable) ? Ready::kInput : Ready::kRoom;
 }
 
 // Output that a Ctrl-S stopped while flow control is off, which nothing at
@@ -69,24 +97,27 @@ int WaitReady(int fd, bool writing, int milliseconds) noexcept {
   return pselect(fd + 1, writing ? nullptr : &set, writing ? &set : nullptr, nullptr, &wait, nullptr);
 }
 
-WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy) {
+WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy, int input_fd) {
   WriteResult result;
   const std::int64_t deadline =
       policy == WritePolicy::kClosing ? MonotonicNanoseconds() + kClosingWaitNanoseconds : 0;
+  if (policy != WritePolicy::kFrame) input_fd = -1;
   int wait_ms = 0;
   while (result.written < bytes.size()) {
-    if (GivesUp(policy, deadline, wait_ms)) {
-      result.outcome = WriteOutcome::kDropped;
-      return result;
-    }
+    result.outcome = GivesUp(policy, deadline, wait_ms);
+    if (result.outcome != WriteOutcome::kWritten) return result;
     // Room first, a while at a time: a terminal nobody reads, or whose output
     // is suspended, has none. An error or a hang-up shows at the write. A
     // non-blocking output is tried all the same (a small pipe that holds
     // anything reports no room, yet takes more).
-    const int ready = WaitReady(fd, true, wait_ms);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) RestartOutputStoppedByKey(fd);
-    if (ready == 0 && !NonBlocking(fd)) continue;
+    const Ready ready = WaitRoomOrInput(fd, input_fd, wait_ms);
+    if (ready == Ready::kInterrupted) continue;
+    if (ready == Ready::kInput) {
+      result.outcome = WriteOutcome::kInput;
+      return result;
+    }
+    if (ready == Ready::kNone) RestartOutputStoppedByKey(fd);
+    if (ready == Ready::kNone && !NonBlocking(fd)) continue;
     const std::size_t size = std::min(bytes.size() - result.written, kWriteChunk);
     const ssize_t n = write(fd, bytes.data() + result.written, size);
     if (n > 0) {

@@ -25,7 +25,13 @@ enum class WritePolicy {
   kMessage,  // the closing message: dropped at a termination request
   kClosing,  // after a termination request: tried until a short deadline
 };
-enum class WriteOutcome { kWritten, kDropped, kFailed };
+enum class WriteOutcome {
+  kWritten,
+  kDropped,
+  kFailed,
+  kSuperseded,  // a frame: a resize came, so a full repaint replaces what is left of it
+  kInput,       // a frame: the descriptor to watch has input (keys to read before the rest)
+};
 struct WriteResult {
   WriteOutcome outcome = WriteOutcome::kWritten;
   int error = 0;  // errno, for kFailed
@@ -38,6 +44,14 @@ struct WriteResult {
 // (and, for a frame, at a pending stop) and at the deadline, so that once a
 // termination is requested no write waits more than kClosingWaitNanoseconds,
 // with no timer or signal of its own.
-WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy);
+//
+// A frame also gives way, with what it has written so far: to a resize
+// (kSuperseded), since the full repaint the new size needs replaces what is
+// left of it, and, when `input_fd` is not -1, to input waiting there
+// (kInput), so that keys typed while the output is slow or stalled are read
+// (a Ctrl-L among them also asks for a repaint that replaces the rest).
+// What the kernel already holds is sent all the same; only what was not yet
+// written is replaced.
+WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy, int input_fd = -1);
 
 }  // namespace chess::console

@@ -143,5 +143,90 @@ TEST(KeyDecoder, AnUnfinishedSequenceEndsAtAPause) {
   }
 }
 
+
+// What each terminal sends for every key the editor acts on, from its
+// terminfo entry (infocmp: the keypad's application mode, in which a
+// program that asked for it, or left it on, gets the keys) and from its
+// documentation and key tables (the normal mode, which the game never
+// leaves). Each key must decode to the key it is, and end there: the "x"
+// after it is typed. st's Delete outside the keypad's application mode is
+// "ESC [ P", which the decoder once dropped.
+TEST(KeyDecoder, EveryTerminalsKeysDecodeToTheKeysTheyAre) {
+  struct Row {
+    const char* terminal;
+    const char* bytes;
+    const char* key;
+  };
+  const Row rows[] = {
+      // xterm: normal mode, then terminfo (kcuu1, khome, kend, kdch1, kent).
+      {"xterm", "\x1b[A", "<Up>"}, {"xterm", "\x1b[B", "<Down>"}, {"xterm", "\x1b[C", "<Right>"},
+      {"xterm", "\x1b[D", "<Left>"}, {"xterm", "\x1b[H", "<Home>"}, {"xterm", "\x1b[F", "<End>"},
+      {"xterm", "\x1b[3~", "<Delete>"}, {"xterm", "\x7f", "^?"}, {"xterm backarrowKey", "\x08", "^H"},
+      {"xterm", "\r", "^M"}, {"xterm", "\x1bOA", "<Up>"}, {"xterm", "\x1bOB", "<Down>"},
+      {"xterm", "\x1bOC", "<Right>"}, {"xterm", "\x1bOD", "<Left>"}, {"xterm", "\x1bOH", "<Home>"},
+      {"xterm", "\x1bOF", "<End>"}, {"xterm", "\x1bOM", "<Enter>"},
+      {"xterm, modified", "\x1b[1;5A", "<Up>"}, {"xterm, modified", "\x1b[1;2H", "<Home>"},
+      {"xterm, modified", "\x1b[1;5F", "<End>"}, {"xterm, modified", "\x1b[3;5~", "<Delete>"},
+      // VTE (vte-256color), as xterm.
+      {"VTE", "\x1b[A", "<Up>"}, {"VTE", "\x1b[D", "<Left>"}, {"VTE", "\x1b[H", "<Home>"},
+      {"VTE", "\x1b[F", "<End>"}, {"VTE", "\x1b[3~", "<Delete>"}, {"VTE", "\x7f", "^?"},
+      {"VTE", "\x1bOB", "<Down>"}, {"VTE", "\x1bOC", "<Right>"}, {"VTE", "\x1bOH", "<Home>"},
+      {"VTE", "\x1bOF", "<End>"}, {"VTE", "\x1bOM", "<Enter>"},
+      // rxvt-unicode: Home and End are tilde keys in both modes.
+      {"rxvt-unicode", "\x1b[A", "<Up>"}, {"rxvt-unicode", "\x1b[B", "<Down>"},
+      {"rxvt-unicode", "\x1b[C", "<Right>"}, {"rxvt-unicode", "\x1b[D", "<Left>"},
+      {"rxvt-unicode", "\x1b[7~", "<Home>"}, {"rxvt-unicode", "\x1b[8~", "<End>"},
+      {"rxvt-unicode", "\x1b[3~", "<Delete>"}, {"rxvt-unicode", "\x7f", "^?"}, {"rxvt-unicode", "\x08", "^H"},
+      {"rxvt-unicode", "\x1bOA", "<Up>"}, {"rxvt-unicode", "\x1bOD", "<Left>"}, {"rxvt-unicode", "\x1bOM", "<Enter>"},
+      {"rxvt-unicode, Shift", "\x1b[3$", "<Delete>"}, {"rxvt-unicode, Ctrl", "\x1b[7^", "<Home>"},
+      {"rxvt-unicode, Ctrl", "\x1b" "Oa", ""},  // Ctrl-Up: no key the editor knows
+      // st: normal mode (config.def.h's table), then terminfo.
+      {"st", "\x1b[A", "<Up>"}, {"st", "\x1b[B", "<Down>"}, {"st", "\x1b[C", "<Right>"},
+      {"st", "\x1b[D", "<Left>"}, {"st", "\x1b[H", "<Home>"}, {"st", "\x1b[4~", "<End>"},
+      {"st", "\x1b[P", "<Delete>"}, {"st", "\x7f", "^?"}, {"st", "\r", "^M"},
+      {"st", "\x1bOA", "<Up>"}, {"st", "\x1bOD", "<Left>"}, {"st", "\x1b[1~", "<Home>"},
+      {"st", "\x1b[3~", "<Delete>"}, {"st", "\x1bOM", "<Enter>"}, {"st, Shift-End", "\x1b[1;2F", "<End>"},
+      // kitty (its legacy key encoding; terminfo has no kent).
+      {"kitty", "\x1b[A", "<Up>"}, {"kitty", "\x1b[B", "<Down>"}, {"kitty", "\x1b[C", "<Right>"},
+      {"kitty", "\x1b[D", "<Left>"}, {"kitty", "\x1b[H", "<Home>"}, {"kitty", "\x1b[F", "<End>"},
+      {"kitty", "\x1b[3~", "<Delete>"}, {"kitty", "\x7f", "^?"}, {"kitty", "\x1bOA", "<Up>"},
+      {"kitty", "\x1bOH", "<Home>"}, {"kitty", "\x1bOF", "<End>"},
+      // alacritty, as xterm.
+      {"alacritty", "\x1b[A", "<Up>"}, {"alacritty", "\x1b[C", "<Right>"}, {"alacritty", "\x1b[H", "<Home>"},
+      {"alacritty", "\x1b[F", "<End>"}, {"alacritty", "\x1b[3~", "<Delete>"}, {"alacritty", "\x7f", "^?"},
+      {"alacritty", "\x1bOB", "<Down>"}, {"alacritty", "\x1bOD", "<Left>"}, {"alacritty", "\x1bOH", "<Home>"},
+      {"alacritty", "\x1bOF", "<End>"}, {"alacritty", "\x1bOM", "<Enter>"},
+      // mlterm, as xterm.
+      {"mlterm", "\x1b[A", "<Up>"}, {"mlterm", "\x1b[B", "<Down>"}, {"mlterm", "\x1b[H", "<Home>"},
+      {"mlterm", "\x1b[F", "<End>"}, {"mlterm", "\x1b[3~", "<Delete>"}, {"mlterm", "\x7f", "^?"},
+      {"mlterm", "\x1bOC", "<Right>"}, {"mlterm", "\x1bOD", "<Left>"}, {"mlterm", "\x1bOH", "<Home>"},
+      {"mlterm", "\x1bOF", "<End>"}, {"mlterm", "\x1bOM", "<Enter>"},
+      // The Linux console: no keypad mode for Home and End.
+      {"Linux console", "\x1b[A", "<Up>"}, {"Linux console", "\x1b[B", "<Down>"},
+      {"Linux console", "\x1b[C", "<Right>"}, {"Linux console", "\x1b[D", "<Left>"},
+      {"Linux console", "\x1b[1~", "<Home>"}, {"Linux console", "\x1b[4~", "<End>"},
+      {"Linux console", "\x1b[3~", "<Delete>"}, {"Linux console", "\x7f", "^?"},
+      {"Linux console", "\x1bOA", "<Up>"}, {"Linux console", "\x1bOM", "<Enter>"},
+      {"Linux console, F1", "\x1b[[A", ""},
+      // tmux (tmux-256color) and GNU screen (screen): what they send to the
+      // program inside them, whatever the terminal outside.
+      {"tmux", "\x1b[A", "<Up>"}, {"tmux", "\x1b[B", "<Down>"}, {"tmux", "\x1b[C", "<Right>"},
+      {"tmux", "\x1b[D", "<Left>"}, {"tmux", "\x1b[1~", "<Home>"}, {"tmux", "\x1b[4~", "<End>"},
+      {"tmux", "\x1b[3~", "<Delete>"}, {"tmux", "\x7f", "^?"}, {"tmux", "\x1bOA", "<Up>"},
+      {"tmux", "\x1bOD", "<Left>"}, {"tmux", "\x1bOM", "<Enter>"}, {"tmux, modified", "\x1b[1;5D", "<Left>"},
+      {"GNU screen", "\x1b[A", "<Up>"}, {"GNU screen", "\x1b[B", "<Down>"}, {"GNU screen", "\x1b[C", "<Right>"},
+      {"GNU screen", "\x1b[D", "<Left>"}, {"GNU screen", "\x1b[1~", "<Home>"}, {"GNU screen", "\x1b[4~", "<End>"},
+      {"GNU screen", "\x1b[3~", "<Delete>"}, {"GNU screen", "\x7f", "^?"}, {"GNU screen", "\x1bOB", "<Down>"},
+      {"GNU screen", "\x1bOC", "<Right>"}, {"GNU screen", "\x1bOM", "<Enter>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.terminal) + ": " + ::testing::PrintToString(std::string(row.bytes)));
+    EXPECT_EQ(Decode(std::string(row.bytes) + "x"), std::string(row.key) + "x");
+  }
+  // The editor's control keys are the same bytes on every terminal above.
+  const std::string controls = "\x01\x05\x02\x06\x0e\x10\x04\x0b\x15\x17\x0c\n\r";
+  EXPECT_EQ(Decode(controls), "^A^E^B^F^N^P^D^K^U^W^L^J^M");
+}
+
 }  // namespace
 }  // namespace chess::console

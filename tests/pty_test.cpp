@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -76,6 +77,8 @@ struct Options {
   // The game runs in a session of its own, as `setsid -w chess` starts it:
   // the terminal is its standard streams but not its controlling terminal.
   bool no_controlling_terminal = false;
+  const char* term = nullptr;  // the game's TERM, when not the test kit's
+  bool term_unset = false;     // the game starts with no TERM at all
 };
 
 // What a parent blocked in the round that found the game deaf to them.
@@ -211,6 +214,8 @@ class Game {
         close(input);
       }
       if (options.ignore_hup) signal(SIGHUP, SIG_IGN);
+      if (options.term != nullptr) setenv("TERM", options.term, 1);
+      if (options.term_unset) unsetenv("TERM");
       // A fault's signal leaves no core file in the build's folder.
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
@@ -1371,3 +1376,152 @@ TEST(PtyWaysOut, AnUnreadableStandardInputSaysWhatFailed) {
 }
 
 }  // namespace
+
+// Resizes and Ctrl-L while the terminal's output was stalled each queued a
+// full repaint, sent one after the other once it drained (three screens
+// for five resizes). A newer full repaint now replaces the rest of a pending
+// one, and keys typed during the stall are read and edited meanwhile: once
+// the output drains, at most a screen and a half reaches the terminal, and
+// the keys have played in order.
+TEST(PtyEditor, RepaintsAskedForDuringAStallSendOneScreenOnceTheOutputDrains) {
+  struct Case {
+    const char* name;
+    int resizes;
+    int repaints;  // Ctrl-L typed
+  };
+  const Case cases[] = {
+      {"five resizes", 5, 0},
+      {"five Ctrl-L", 0, 5},
+      {"resizes and Ctrl-L together", 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game({});
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    game.Type("e7");
+    ASSERT_TRUE(game.WaitUntil([&] { return vt.RowText(19) == PromptRow("e7"); }));
+    // What one full repaint of this screen costs, with the output flowing.
+    std::size_t from = game.TerminalBytes().size();
+    game.Type("\x0c");
+    game.Watch(300ms);
+    const std::size_t full_repaint = game.TerminalBytes().size() - from;
+    ASSERT_GT(full_repaint, 1000U);
+
+    game.SuspendOutput();
+    game.Watch(50ms);
+    from = game.TerminalBytes().size();
+    for (int i = 0; i < std::max(c.resizes, c.repaints); ++i) {
+      if (i < c.resizes) game.Resize(i % 2 == 0 ? 24 : 25, 80);
+      if (i < c.repaints) game.Type("\x0c");
+      if (i == 1) game.Type("e");
+      if (i == 2) game.Type("5");
+      std::this_thread::sleep_for(60ms);
+    }
+    if (c.resizes % 2 == 1) game.Resize(25, 80);
+    std::this_thread::sleep_for(200ms);
+    game.ResumeOutput();
+    game.Watch(1s);
+    const std::size_t drained = game.TerminalBytes().size() - from;
+    ::testing::Test::RecordProperty(std::string(c.name) + " bytes", static_cast<int>(drained));
+    EXPECT_LE(drained, full_repaint * 3 / 2) << "a full repaint is " << full_repaint << " bytes";
+    EXPECT_EQ(vt.RowText(19), PromptRow("e7e5"));
+    EXPECT_EQ(vt.Text(1, 3, 8), "ABCDEFGH");
+    game.Type("\r");
+    EXPECT_TRUE(game.WaitUntil([&] { return vt.Text(16, 1, 4) == " 2 ." && game.PromptShown(); }, 3s));
+    game.Type("\x04");
+    EXPECT_EQ(game.WaitForExit(), 2);
+  }
+}
+
+// At exactly 80x20 the closing line went on row 20, the terminal's last, and
+// its line end scrolled row 1 (the file letters and the title) off the
+// screen. On a terminal just as high as the game it now takes the prompt's
+// row, and the cursor waits on row 20 for the shell: no row scrolls. On a
+// taller terminal it stays on row 20.
+TEST(PtyWaysOut, AClosingLineScrollsNoRowOfTheGameAwayAtTheSmallestSize) {
+  struct Case {
+    const char* name;
+    int rows;
+    int signal_number;  // 0: Ctrl-D
+    int status;
+    int closing_row;
+  };
+  const Case cases[] = {
+      {"Ctrl-D at 80x20", 20, 0, 2, 19},
+      {"SIGTERM at 80x20", 20, SIGTERM, 128 + SIGTERM, 19},
+      {"SIGHUP at 80x20", 20, SIGHUP, 128 + SIGHUP, 19},
+      {"Ctrl-D at 80x25", 25, 0, 2, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.rows = c.rows;
+    Game game(options);
+    const VtScreen& vt = game.Screen();
+    game.Resize(c.rows, 80);  // the emulator as high as the terminal
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    game.Type("\x0c");  // drawn whole on the emulator's rows
+    game.Watch(200ms);
+    ASSERT_TRUE(game.PromptShown());
+    const int scrolls = vt.Scrolls();
+    if (c.signal_number == 0)
+      game.Type("\x04");
+    else
+      kill(game.Pid(), c.signal_number);
+    EXPECT_EQ(game.WaitForExit(), c.status);
+    EXPECT_EQ(vt.Scrolls(), scrolls) << game.Transcript();
+    EXPECT_EQ(vt.Text(1, 3, 8), "ABCDEFGH");
+    EXPECT_EQ(vt.Text(2, 3, 8), "RNBQKBNR");
+    EXPECT_EQ(vt.Text(9, 3, 8), "RNBQKB R");
+    EXPECT_EQ(vt.Text(16, 1, 8), " 1 .G1F3");
+    EXPECT_TRUE(vt.RowText(c.closing_row).starts_with("chess: ")) << vt.RowText(c.closing_row);
+    EXPECT_EQ(vt.CursorRow(), c.closing_row + 1);
+    EXPECT_EQ(vt.CursorColumn(), 1);
+  }
+}
+
+// With TERM=dumb (Emacs' M-x shell, some IDE consoles) the escape sequences
+// showed as text and the rows ran together. The game now refuses such a
+// terminal at start, with one line and status 3, as one too small, and
+// touches nothing on it; where the screen goes to no terminal it plays.
+// Any other TERM, or none, is not looked at.
+TEST(PtyGame, ATerminalThatCannotDrawIsRefusedAndAnyOtherTermIgnored) {
+  {
+    SCOPED_TRACE("TERM=dumb");
+    Options options;
+    options.term = "dumb";
+    Game game(options);
+    EXPECT_EQ(game.WaitForExit(), 3);
+    EXPECT_EQ(game.TerminalBytes(),
+              "chess: the terminal cannot draw the board (TERM=dumb)\r\n");
+  }
+  {
+    SCOPED_TRACE("TERM=dumb, the screen into a pipe, lines from a pipe");
+    Options options;
+    options.term = "dumb";
+    options.stdin_pipe = true;
+    options.stdout_pipe = true;
+    options.stdin_bytes = "e7e5\n";
+    Game game(options);
+    EXPECT_EQ(game.WaitForExit(), 2);
+    EXPECT_EQ(game.Screen().Text(16, 1, 8), " 2 .F3E5");
+  }
+  struct Case {
+    const char* name;
+    const char* term;  // nullptr: no TERM
+  };
+  for (const Case& c : {Case{"TERM=vt100", "vt100"}, Case{"an unknown TERM", "no-such-terminal"},
+                        Case{"TERM empty", ""}, Case{"TERM=dumb-ish", "dumb-emacs"}, Case{"no TERM", nullptr}}) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.term = c.term;
+    options.term_unset = c.term == nullptr;
+    Game game(options);
+    const VtScreen& vt = game.Screen();
+    ASSERT_TRUE(game.WaitUntil([&] { return game.PromptShown(); }));
+    EXPECT_EQ(vt.Text(1, 3, 8), "ABCDEFGH");
+    game.Type("\x04");
+    EXPECT_EQ(game.WaitForExit(), 2);
+  }
+}

@@ -91,7 +91,9 @@ class Shell {
   PtySession session_;
 };
 
-const std::string kGame = std::string("'") + CHESS_BINARY + "'";
+// bash runs with TERM=dumb, so that it sends no sequences of its own; the
+// game, which refuses to draw there, gets the terminal the emulator is.
+const std::string kGame = std::string("TERM=xterm '") + CHESS_BINARY + "'";
 
 // `chess &` waited, stopped, for `fg`, but its terminal kept echo and
 // canonical mode: the line editor never worked. `bg` let it draw over the shell.

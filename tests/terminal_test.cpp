@@ -670,5 +670,111 @@ TEST(TerminalFrames, LongWorkSendsFramesOnlyOnceItHasLastedLongEnough) {
   }
 }
 
+
+// The terminal these tests start the back end on is a pseudo-terminal that
+// understands the game's sequences, whatever TERM the caller has (dumb,
+// under an editor): set before any test runs, and only changed by the test
+// of TERM itself, which puts it back.
+const bool kTermSet = setenv("TERM", "xterm", 1) == 0;
+
+// TERM=dumb where the screen shows on a terminal (the output, or the input
+// terminal behind a piped output) is refused at start with status 3, and
+// nothing is written; with the screen into a file there is nothing to
+// refuse; any other value is not looked at.
+TEST(TerminalStart, RefusesATerminalThatCannotDrawAndIgnoresAnyOtherTerm) {
+  ASSERT_TRUE(kTermSet);
+  struct Case {
+    const char* name;
+    const char* term;  // nullptr: no TERM
+    bool to_file;      // the screen into a regular file, the keys from the terminal
+    bool refused;
+  };
+  const Case cases[] = {
+      {"dumb", "dumb", false, true},
+      {"dumb, the screen into a file", "dumb", true, false},
+      {"xterm", "xterm", false, false},
+      {"vt100", "vt100", false, false},
+      {"unknown", "no-such-terminal", false, false},
+      {"empty", "", false, false},
+      {"DUMB", "DUMB", false, false},
+      {"none", nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.term == nullptr)
+      unsetenv("TERM");
+    else
+      setenv("TERM", c.term, 1);
+    EXPECT_EQ(TerminalCannotDraw(), c.refused || c.to_file);  // TERM alone; the screen decides the rest
+    Pty pty(25, 80);
+    char name[] = "/tmp/chess-screen-XXXXXX";
+    const int file = c.to_file ? mkstemp(name) : -1;
+    if (file >= 0) unlink(name);
+    {
+      TerminalBackend terminal(pty.slave, c.to_file ? file : pty.slave);
+      if (!c.refused) {
+        EXPECT_NO_THROW(terminal.Start());
+        terminal.Finish(Screen{});
+      } else {
+        try {
+          terminal.Start();
+          ADD_FAILURE() << "no exit";
+        } catch (const ProgramExit& exit) {
+          EXPECT_EQ(exit.status, kExitTerminalTooSmall);
+          EXPECT_EQ(exit.message, kCannotDrawMessage);
+        }
+        EXPECT_EQ(Drain(pty.master, 20), "");  // the user's screen is left alone
+      }
+    }
+    if (file >= 0) close(file);
+  }
+  setenv("TERM", "xterm", 1);
+}
+
+
+// A frame waiting for a stalled output gives way: to keys on the descriptor
+// it is told to watch, with what it wrote so far, and to a resize, whose
+// full repaint replaces the rest; the closing bytes and the message give way
+// to neither. Before, a frame waited for room whatever came meanwhile.
+TEST(TerminalOutput, AStalledFrameGivesWayToKeysAndToAResize) {
+  Pty pty(25, 80);
+  TerminalBackend terminal(pty.slave, pty.slave);
+  terminal.Start();  // the handlers that record a resize
+  Pipe out;
+  fcntl(out.write_end, F_SETPIPE_SZ, 4096);
+  fcntl(out.write_end, F_SETFL, O_NONBLOCK);
+  const std::string fill(65536, 'x');
+  while (write(out.write_end, fill.data(), fill.size()) > 0) {
+  }
+  fcntl(out.write_end, F_SETFL, 0);  // a blocking output with no room
+  const std::string frame(1000, 'y');
+  Pipe keys;
+
+  std::thread typist([&] {
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(write(keys.write_end, "e", 1), 1);
+  });
+  auto start = SteadyClock::now();
+  WriteResult result = WriteAll(out.write_end, frame, WritePolicy::kFrame, keys.read_end);
+  typist.join();
+  EXPECT_EQ(result.outcome, WriteOutcome::kInput);
+  EXPECT_EQ(result.written, 0U);
+  EXPECT_LT(SteadyClock::now() - start, 300ms);
+  // Keys waiting but not watched: the frame waits on, until a resize.
+  const pthread_t self = pthread_self();
+  std::thread resizer(SendSignalSoon, self, SIGWINCH, 100ms);
+  start = SteadyClock::now();
+  result = WriteAll(out.write_end, frame, WritePolicy::kFrame);
+  resizer.join();
+  EXPECT_EQ(result.outcome, WriteOutcome::kSuperseded);
+  EXPECT_GE(SteadyClock::now() - start, 90ms);
+  EXPECT_LT(SteadyClock::now() - start, 300ms);
+  // With the resize still to be handled, the closing bytes wait for room as
+  // before, and neither they nor the message look at the keys.
+  EXPECT_EQ(WriteAll(out.write_end, frame, WritePolicy::kClosing, keys.read_end).outcome, WriteOutcome::kDropped);
+  TakeSignalEvents();
+  terminal.Finish(Screen{});
+}
+
 }  // namespace
 }  // namespace chess::console

@@ -1,5 +1,7 @@
 #include "tests/support/pty_session.h"
 
+#include <cstdlib>
+
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -47,6 +49,9 @@ PtySession::PtySession(int rows, int columns, const std::function<void()>& child
   int master = -1;
   pid_ = forkpty(&master, nullptr, nullptr, &size);
   if (pid_ == 0) {
+    // The emulator on the other side understands what xterm's description
+    // says: the caller's TERM (dumb, under an editor) is not the test's.
+    setenv("TERM", "xterm", 1);
     child();
     _exit(127);
   }
