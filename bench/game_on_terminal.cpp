@@ -55,6 +55,9 @@ GameOnTerminal::GameOnTerminal(const char* program) {
     dup2(terminal, STDERR_FILENO);
     if (terminal > STDERR_FILENO) close(terminal);
     close(user_);
+    // The emulator here draws what an xterm draws, whatever TERM the
+    // benchmark was started with (the game refuses TERM=dumb).
+    setenv("TERM", "xterm", 1);
     execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
   }
