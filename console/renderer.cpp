@@ -250,8 +250,14 @@ void Renderer::FaultReset(std::string& out) const {
 // the black background are written first, grouped by their look, then the
 // input field and the rows below the game's.
 void Renderer::RenderRows(const Screen& screen, int rows, std::string& out) {
+  // The model's rows and the shadow's lie alike in memory: nothing changed
+  // at all costs one comparison (a frame between two keys).
+  static_assert(sizeof(shown_) == (kRows + 1) * (kColumns + 1) * sizeof(Cell));
+  if (std::memcmp(&screen.At(1, 0), &shown_[1][0], static_cast<std::size_t>(rows) * (kColumns + 1) * sizeof(Cell)) == 0)
+    return;
   std::array<Span, kRows + 1> painted{};  // per row, the changed cells on black
   std::array<Span, kRows + 1> plain{};    // per row, the cells in the terminal's own colours, when any changed
+  bool any_painted = false;
   for (int row = 1; row <= rows; ++row) {
     int last = std::min(kColumns, columns_);
     // Writing the terminal's bottom-right cell can scroll the whole screen.
@@ -265,10 +271,13 @@ void Renderer::RenderRows(const Screen& screen, int rows, std::string& out) {
     int end = last;
     while (model[end] == shown[end]) --end;
     const int painted_end = std::min(LastPaintedColumn(row), last);
-    if (first <= painted_end) painted[row] = Span{first, std::min(end, painted_end)};
+    if (first <= painted_end) {
+      painted[row] = Span{first, std::min(end, painted_end)};
+      any_painted = true;
+    }
     if (end > painted_end) plain[row] = Span{painted_end + 1, last};
   }
-  RenderPaintedCells(screen, painted, out);
+  if (any_painted) RenderPaintedCells(screen, painted, out);
   for (int row = 1; row <= rows; ++row)
     if (plain[row].first != 0) RenderPlainCells(screen, row, plain[row].first, plain[row].last, out);
 }
