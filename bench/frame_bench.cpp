@@ -1,0 +1,216 @@
+// What the game's frames cost on a pseudo-terminal, as a player types: the
+// bytes of every echoed key and of every White move's frame (from Black's
+// Enter to the next prompt), and, under callgrind, the instructions the game
+// spends on one echoed key: the same moves typed key by key and a line at a
+// time, the difference divided by the extra keys. Each fails above its goal
+// (80 bytes for a White move's frame, median and maximum; 10 bytes for an
+// echoed key; 10,000 instructions for an echoed key). CHESS_FRAME_PROGRAM
+// names another build of the game to measure in this one's place.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/game_on_terminal.h"
+#include "console/renderer.h"
+#include "game/screen.h"
+
+namespace chess::bench {
+namespace {
+
+constexpr std::uint64_t kWhiteFrameGoal = 80;
+constexpr std::uint64_t kEchoGoal = 10;
+constexpr double kEchoInstructionsGoal = 10'000;
+constexpr std::int64_t kStepTimeout = 60'000'000'000;  // under callgrind a reply takes a while
+constexpr std::int64_t kTrailing = 2'000'000;          // what may still follow a frame's end
+constexpr int kMovesUnderCallgrind = 8;
+
+// The game measured: this build's, or CHESS_FRAME_PROGRAM (another build, to
+// compare).
+const char* Program() {
+  const char* other = std::getenv("CHESS_FRAME_PROGRAM");
+  return other != nullptr && *other != '\0' ? other : CHESS_BINARY;
+}
+
+struct Typed {
+  std::vector<std::uint64_t> echoes;        // bytes of each echoed key
+  std::vector<std::uint64_t> white_frames;  // bytes from Black's Enter to the prompt after White's move
+  std::uint64_t last_frame = 0;             // the frame with the result line, when the game ended
+  int keys = 0;                             // keys typed, Enter included
+  int lines = 0;
+  std::string error;
+};
+
+// The prompt waits with an empty input field, or the game has ended.
+bool AtPromptOrEnded(const GameOnTerminal& game) {
+  const testing::VtScreen& vt = game.Screen();
+  if (game.ResultLine().find_first_not_of(' ') != std::string::npos) return true;
+  return vt.CursorRow() == console::kInputRow && vt.CursorColumn() == console::kInputColumn &&
+         vt.Text(console::kInputRow, console::kInputColumn, console::kColumns - console::kInputColumn + 1)
+                 .find_first_not_of(' ') == std::string::npos &&
+         vt.Char(console::kInputRow, 1) == 'B';
+}
+
+// Types up to `moves` of kBlackMoves, each key by itself (waiting for its
+// echo) or each line in one write, and notes the bytes of every frame.
+Typed TypeMoves(GameOnTerminal& game, bool key_by_key, int moves) {
+  Typed typed;
+  if (!game.Started() || !game.ReadUntil([&] { return AtPromptOrEnded(game); }, kStepTimeout)) {
+    typed.error = "the game did not start on a pseudo-terminal";
+    return typed;
+  }
+  game.ReadUntilQuiet(kTrailing);
+  const testing::VtScreen& vt = game.Screen();
+  int number = 2;
+  for (std::string_view move : kBlackMoves) {
+    if (moves-- == 0) break;
+    if (key_by_key) {
+      for (char key : move) {
+        const int column = vt.CursorColumn();
+        const std::uint64_t before = game.BytesRead();
+        game.TypeKeys(std::string_view(&key, 1));
+        ++typed.keys;
+        if (!game.ReadUntil([&] { return vt.Char(kPromptRow, column) == key && vt.CursorColumn() == column + 1; },
+                            kStepTimeout)) {
+          typed.error = "a typed key was not echoed";
+          return typed;
+        }
+        game.ReadUntilQuiet(kTrailing);
+        typed.echoes.push_back(game.BytesRead() - before);
+      }
+      ++typed.keys;
+      game.TypeKeys("\r");
+    } else {
+      ++typed.keys;
+      game.TypeKeys(std::string(move) + "\r");
+    }
+    ++typed.lines;
+    const std::uint64_t before = game.BytesRead();
+    // The echo of the line stays until the game answers; then the prompt.
+    game.ReadUntil([&] { return !AtPromptOrEnded(game); }, kStepTimeout / 100);
+    if (!game.ReadUntil([&] { return AtPromptOrEnded(game); }, kStepTimeout)) {
+      typed.error = "no prompt after a typed move";
+      return typed;
+    }
+    game.ReadUntilQuiet(kTrailing);
+    const std::uint64_t bytes = game.BytesRead() - before;
+    if (game.ResultLine().find_first_not_of(' ') != std::string::npos) {
+      typed.last_frame = bytes;
+      break;
+    }
+    if (!game.WhiteMove(number).empty()) {
+      typed.white_frames.push_back(bytes);
+      ++number;
+    }
+  }
+  return typed;
+}
+
+std::uint64_t Median(std::vector<std::uint64_t> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::uint64_t Most(const std::vector<std::uint64_t>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+void BM_FrameBytes(benchmark::State& st) {
+  Typed typed;
+  for (auto _ : st) {
+    GameOnTerminal game(Program());
+    typed = TypeMoves(game, true, -1);
+    game.Finish();
+    if (!typed.error.empty()) {
+      st.SkipWithError(typed.error.c_str());
+      return;
+    }
+  }
+  st.counters["white_frames"] = benchmark::Counter(static_cast<double>(typed.white_frames.size()));
+  st.counters["white_frame_median"] = benchmark::Counter(static_cast<double>(Median(typed.white_frames)));
+  st.counters["white_frame_max"] = benchmark::Counter(static_cast<double>(Most(typed.white_frames)));
+  st.counters["echoes"] = benchmark::Counter(static_cast<double>(typed.echoes.size()));
+  st.counters["echo_median"] = benchmark::Counter(static_cast<double>(Median(typed.echoes)));
+  st.counters["echo_max"] = benchmark::Counter(static_cast<double>(Most(typed.echoes)));
+  st.counters["last_frame"] = benchmark::Counter(static_cast<double>(typed.last_frame));
+  // An error hides the counters: it says the figures itself.
+  const std::string figures = " (White's frames: median " + std::to_string(Median(typed.white_frames)) + ", most " +
+                              std::to_string(Most(typed.white_frames)) + "; echoes: median " +
+                              std::to_string(Median(typed.echoes)) + ", most " + std::to_string(Most(typed.echoes)) +
+                              ")";
+  if (Median(typed.white_frames) > kWhiteFrameGoal || Most(typed.white_frames) > kWhiteFrameGoal)
+    st.SkipWithError(("a White move's frame takes more than 80 bytes" + figures).c_str());
+  else if (Most(typed.echoes) > kEchoGoal)
+    st.SkipWithError(("an echoed key takes more than 10 bytes" + figures).c_str());
+}
+
+BENCHMARK(BM_FrameBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The instructions callgrind counted while the game read Black's lines
+// (TerminalBackend::ReadLine and all it calls: keys, the line editor, the
+// frames, the calls' wrappers), or -1.
+double InstructionsReadingLines(bool key_by_key, int& extra_keys, std::string& error) {
+  char folder[] = "/tmp/chess-callgrind-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    error = "no scratch folder";
+    return -1;
+  }
+  const std::string out = std::string(folder) + "/callgrind.out";
+  double total = -1;
+  {
+    GameOnTerminal game({"valgrind", "--tool=callgrind", "--toggle-collect=chess::console::TerminalBackend::ReadLine*",
+                         "--callgrind-out-file=" + out, Program()});
+    const Typed typed = TypeMoves(game, key_by_key, kMovesUnderCallgrind);
+    extra_keys = typed.keys - typed.lines;
+    error = typed.error;
+    if (game.Finish(60'000) < 0 && error.empty()) error = "the game under callgrind did not end";
+    std::ifstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.starts_with("totals:")) total = std::strtod(line.c_str() + 7, nullptr);
+  }
+  std::remove(out.c_str());
+  rmdir(folder);
+  if (total < 0 && error.empty()) error = "callgrind wrote no totals";
+  return total;
+}
+
+void BM_EchoedKeyInstructions(benchmark::State& st) {
+  if (std::system("command -v valgrind >/dev/null 2>&1") != 0) {
+    st.SkipWithError("valgrind is not installed");
+    return;
+  }
+  double per_key = 0;
+  for (auto _ : st) {
+    std::string error;
+    int extra_keys = 0;
+    int no_extra = 0;
+    const double by_key = InstructionsReadingLines(true, extra_keys, error);
+    const double by_line = error.empty() ? InstructionsReadingLines(false, no_extra, error) : 0;
+    if (!error.empty() || extra_keys == 0) {
+      st.SkipWithError(error.empty() ? "no keys typed" : error.c_str());
+      return;
+    }
+    per_key = (by_key - by_line) / extra_keys;
+    st.counters["by_key"] = benchmark::Counter(by_key);
+    st.counters["by_line"] = benchmark::Counter(by_line);
+    st.counters["extra_keys"] = benchmark::Counter(extra_keys);
+  }
+  st.counters["instructions_per_key"] = benchmark::Counter(per_key);
+  if (per_key > kEchoInstructionsGoal)
+    st.SkipWithError(("an echoed key takes more than 10,000 instructions: " + std::to_string(per_key)).c_str());
+}
+
+BENCHMARK(BM_EchoedKeyInstructions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace chess::bench
