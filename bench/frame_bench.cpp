@@ -20,8 +20,13 @@
 #include <vector>
 
 #include "bench/game_on_terminal.h"
+#include "console/console.h"
+#include "console/line_editor.h"
 #include "console/renderer.h"
+#include "game/entry.h"
 #include "game/screen.h"
+#include "game/state.h"
+#include "tests/support/position.h"
 
 namespace chess::bench {
 namespace {
@@ -211,6 +216,60 @@ void BM_EchoedKeyInstructions(benchmark::State& st) {
 }
 
 BENCHMARK(BM_EchoedKeyInstructions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Black's prompt as the game draws it, in a position given as FEN, after
+// White's move `white` (a 4-character move) of full move `number`.
+void DrawPrompt(console::Screen& screen, std::string_view fen, int number, const char* white) {
+  GameState game;
+  testing::LoadFen(fen, game);
+  game.MoveNumber = static_cast<i16>(number);
+  game.GameRecord[number].White = MakeMoveCode(white[0] - 'a' + 1, white[1] - '0', white[2] - 'a' + 1, white[3] - '0');
+  screen.SetColour(kTextColour);
+  DrawScreen(screen, game.GameBoard);
+  screen.Locate(kMoveLineRow, 1);
+  ShowWhiteMove(screen, game);
+  screen.Locate(kPromptRow, 1);
+  screen.Print(kBlackPrompt);
+  screen.Print("? ");
+}
+
+// One frame of the renderer alone, from one screen to the next, again and
+// again: nothing changed; one echoed key (a key typed, then erased); a
+// White move's frame (Black's move and White's answer, the move line, the
+// typed line cleared; then back). Its instructions under callgrind, over
+// the iterations: `valgrind --tool=callgrind --toggle-collect='*Renderer::Frame*'`.
+void BM_RendererFrame(benchmark::State& st, int kind) {
+  console::Screen screens[2];
+  DrawPrompt(screens[0], "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1", 1, "g1f3");
+  DrawPrompt(screens[1], "rnbqkbnr/pppp1ppp/8/4p3/8/2N2N2/PPPPPPPP/R1BQKB1R b KQkq - 1 2", 2, "b1c3");
+  if (kind == 2) {
+    console::LineEditor typing;
+    typing.Begin(screens[0]);
+    for (char key : std::string_view("e7e5")) typing.Key(key, screens[0]);
+  }
+  console::Renderer renderer;
+  std::string out;
+  out.reserve(16384);
+  renderer.Frame(screens[0], out);
+  console::LineEditor editor;
+  if (kind == 1) editor.Begin(screens[0]);
+  std::uint64_t bytes = 0;
+  int next = 0;
+  for (auto _ : st) {
+    out.clear();
+    if (kind == 1) editor.Key(next == 0 ? 'e' : '\x7f', screens[0]);
+    if (kind == 2) next ^= 1;
+    renderer.Frame(screens[kind == 2 ? next : 0], out);
+    if (kind == 1) next ^= 1;
+    bytes += out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  st.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK_CAPTURE(BM_RendererFrame, nothing_changed, 0)->Iterations(10000);
+BENCHMARK_CAPTURE(BM_RendererFrame, echoed_key, 1)->Iterations(10000);
+BENCHMARK_CAPTURE(BM_RendererFrame, white_move, 2)->Iterations(10000);
 
 }  // namespace
 }  // namespace chess::bench

@@ -56,6 +56,36 @@ bool Shows(const Cell& shown, const Cell& wanted) {
   return shown == wanted;
 }
 
+// The first column from `from` up to `last` where two rows (1-based cells)
+// differ, four cells at a time while it can; they differ within that range.
+int FirstDifference(const Cell* a, const Cell* b, int from, int last) {
+  static_assert(sizeof(Cell) == 2);
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  while (from + 3 <= last) {
+    std::memcpy(&x, a + from, sizeof x);
+    std::memcpy(&y, b + from, sizeof y);
+    if (x != y) break;
+    from += 4;
+  }
+  while (a[from] == b[from]) ++from;
+  return from;
+}
+
+// The last column down to `first` where two rows differ; they differ there.
+int LastDifference(const Cell* a, const Cell* b, int first, int last) {
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  while (last - 3 >= first) {
+    std::memcpy(&x, a + last - 3, sizeof x);
+    std::memcpy(&y, b + last - 3, sizeof y);
+    if (x != y) break;
+    last -= 4;
+  }
+  while (a[last] == b[last]) --last;
+  return last;
+}
+
 // The last column of `row` on the black background (0 for none).
 int LastPaintedColumn(int row) {
   if (row > kPaintedRows) return 0;
@@ -255,29 +285,23 @@ void Renderer::RenderRows(const Screen& screen, int rows, std::string& out) {
   static_assert(sizeof(shown_) == (kRows + 1) * (kColumns + 1) * sizeof(Cell));
   if (std::memcmp(&screen.At(1, 0), &shown_[1][0], static_cast<std::size_t>(rows) * (kColumns + 1) * sizeof(Cell)) == 0)
     return;
-  std::array<Span, kRows + 1> painted{};  // per row, the changed cells on black
-  std::array<Span, kRows + 1> plain{};    // per row, the cells in the terminal's own colours, when any changed
-  bool any_painted = false;
+  Changes painted;  // the changed cells on black, row by row
+  std::array<Span, kRows + 1> plain{};  // per row, the cells in the terminal's own colours, when any changed
   for (int row = 1; row <= rows; ++row) {
     int last = std::min(kColumns, columns_);
     // Writing the terminal's bottom-right cell can scroll the whole screen.
     if (row == rows_ && last == columns_) --last;
     // A row's cells lie together in memory, columns 1 to 80.
-    const Cell* model = &screen.At(row, 1) - 1;
+    const Cell* model = &screen.At(row, 0);
     const Cell* shown = &shown_[row][0];
     if (std::memcmp(model + 1, shown + 1, static_cast<std::size_t>(last) * sizeof(Cell)) == 0) continue;
-    int first = 1;
-    while (model[first] == shown[first]) ++first;
-    int end = last;
-    while (model[end] == shown[end]) --end;
+    const int first = FirstDifference(model, shown, 1, last);
+    const int end = LastDifference(model, shown, first, last);
     const int painted_end = std::min(LastPaintedColumn(row), last);
-    if (first <= painted_end) {
-      painted[row] = Span{first, std::min(end, painted_end)};
-      any_painted = true;
-    }
+    if (first <= painted_end) painted.spans[painted.count++] = RowSpan{row, first, std::min(end, painted_end)};
     if (end > painted_end) plain[row] = Span{painted_end + 1, last};
   }
-  if (any_painted) RenderPaintedCells(screen, painted, out);
+  if (painted.count > 0) RenderPaintedCells(screen, painted, out);
   for (int row = 1; row <= rows; ++row)
     if (plain[row].first != 0) RenderPlainCells(screen, row, plain[row].first, plain[row].last, out);
 }
@@ -287,18 +311,20 @@ void Renderer::RenderRows(const Screen& screen, int rows, std::string& out) {
 // background-colour erase, and beyond column 80 on a wider one. The cells
 // are written one look at a time, each look's cells in the order of the
 // screen: one change of attributes per look.
-void Renderer::RenderPaintedCells(const Screen& screen, const std::array<Span, kRows + 1>& spans, std::string& out) {
+void Renderer::RenderPaintedCells(const Screen& screen, const Changes& changes, std::string& out) {
+  const RowSpan* const begin = changes.spans.data();
+  const RowSpan* const end = begin + changes.count;
   for (;;) {
     // The look to write next: the terminal's, else the first plain one,
     // else the first bold one (bold last, since undoing it costs bytes).
     bool any = false;
     bool current = false;
     Look look;
-    for (int row = 1; row <= kRows && !current; ++row)
-      for (int column = spans[row].first; column <= spans[row].last && column != 0; ++column) {
-        const Cell wanted = Rendered(screen.At(row, column));
-        if (Shows(shown_[row][column], wanted)) continue;
-        const Look its = LookOf(row, column, wanted);
+    for (const RowSpan* span = begin; span != end && !current; ++span)
+      for (int column = span->first; column <= span->last; ++column) {
+        const Cell wanted = Rendered(screen.At(span->row, column));
+        if (Shows(shown_[span->row][column], wanted)) continue;
+        const Look its = LookOf(span->row, column, wanted);
         if (!any || (look.bold && !its.bold)) look = its;
         any = true;
         if (terminal_known_ && its == terminal_) {
@@ -308,16 +334,17 @@ void Renderer::RenderPaintedCells(const Screen& screen, const std::array<Span, k
         }
       }
     if (!any) break;
-    for (int row = 1; row <= kRows; ++row)
-      for (int column = spans[row].first; column <= spans[row].last && column != 0; ++column) {
-        const Cell wanted = Rendered(screen.At(row, column));
-        if (!Shows(shown_[row][column], wanted) && LookOf(row, column, wanted) == look) Emit(row, column, wanted, out);
+    for (const RowSpan* span = begin; span != end; ++span)
+      for (int column = span->first; column <= span->last; ++column) {
+        const Cell wanted = Rendered(screen.At(span->row, column));
+        if (!Shows(shown_[span->row][column], wanted) && LookOf(span->row, column, wanted) == look)
+          Emit(span->row, column, wanted, out);
       }
   }
   // What shows alike is the model's now: the rows compare equal at the next frame.
-  for (int row = 1; row <= kRows; ++row)
-    for (int column = spans[row].first; column <= spans[row].last && column != 0; ++column)
-      shown_[row][column] = Rendered(screen.At(row, column));
+  for (const RowSpan* span = begin; span != end; ++span)
+    for (int column = span->first; column <= span->last; ++column)
+      shown_[span->row][column] = Rendered(screen.At(span->row, column));
 }
 
 // The attributes a cell is drawn with. A blank beyond the painted cells and

@@ -116,13 +116,25 @@ class Renderer {
     int last = 0;
   };
 
+  // Columns first to last of a row.
+  struct RowSpan {
+    int row = 0;
+    int first = 0;
+    int last = 0;
+  };
+  // The changed cells of a frame, row by row.
+  struct Changes {
+    std::array<RowSpan, kRows> spans{};
+    int count = 0;
+  };
+
   void RenderRows(const Screen& screen, int rows, std::string& out);
   Look LookOf(int row, int column, Cell cell) const;
   void Emit(int row, int column, Cell cell, std::string& out);
   void MoveTo(int row, int column, std::string& out);
   int ForwardCost(int row, int from, int to) const;
   void MoveForward(int row, int from, int to, std::string& out);
-  void RenderPaintedCells(const Screen& screen, const std::array<Span, kRows + 1>& spans, std::string& out);
+  void RenderPaintedCells(const Screen& screen, const Changes& changes, std::string& out);
   void RenderPlainCells(const Screen& screen, int row, int first, int last, std::string& out);
   void SetTerminalLook(Look look, std::string& out);
   void SendBeeps(const Screen& screen, std::string& out);

@@ -459,7 +459,9 @@ TEST(Renderer, WhitesPiecesAreBoldAndNothingElseIs) {
         const Cell& cell = screen.At(row, column);
         const bool white_piece = cell.ch != ' ' && cell.colour == 11;
         ASSERT_EQ(terminal.vt.Bold(row, column), white_piece) << row << "," << column;
-        if (cell.ch != ' ') ASSERT_EQ(terminal.vt.Colour(row, column), cell.colour) << row << "," << column;
+        if (cell.ch != ' ') {
+          ASSERT_EQ(terminal.vt.Colour(row, column), cell.colour) << row << "," << column;
+        }
       }
   };
   expect_bold_only_on_white();
