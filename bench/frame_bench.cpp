@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -26,7 +27,10 @@
 #include "game/entry.h"
 #include "game/screen.h"
 #include "game/state.h"
+#include "game/cycle.h"
+#include "tests/support/generated_moves.h"
 #include "tests/support/position.h"
+#include "tests/support/scripted.h"
 
 namespace chess::bench {
 namespace {
@@ -216,6 +220,87 @@ void BM_EchoedKeyInstructions(benchmark::State& st) {
 }
 
 BENCHMARK(BM_EchoedKeyInstructions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Black plays a random legal move at every prompt (seeded); every present
+// goes through a renderer, and the bytes of each White move's frame (the
+// present at the prompt after White's move) are kept. The game's last frame,
+// with its result line, is not a White move's frame.
+class RandomBlack final : public testing::PlayerBackend {
+ public:
+  RandomBlack(std::uint32_t seed, const GameState& game, std::vector<std::uint64_t>& frames,
+              std::vector<std::uint64_t>& checks)
+      : rng_(seed), game_(game), frames_(frames), checks_(checks) {
+    out_.reserve(16384);
+  }
+  void Present(const console::Screen& screen) override {
+    out_.clear();
+    renderer_.Frame(screen, out_);
+    // A frame that shows "CHECK!" or clears it carries the notice (and its
+    // beep) or six blanks, and a cursor move, more: it is kept apart.
+    const bool check = screen.Text(kCheckRow, 1, 6) == "CHECK!";
+    if (moved_) (check || check_shown_ ? checks_ : frames_).push_back(out_.size());
+    check_shown_ = check;
+    moved_ = false;
+  }
+
+ protected:
+  bool NextLine(std::string& line) override {
+    const std::vector<int> moves = testing::GeneratedBlackMoves(game_);
+    if (moves.empty() || game_.MoveNumber >= 80) return false;
+    line = testing::MoveText(moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(rng_)]);
+    moved_ = true;
+    return true;
+  }
+
+ private:
+  std::mt19937 rng_;
+  const GameState& game_;
+  std::vector<std::uint64_t>& frames_;
+  std::vector<std::uint64_t>& checks_;
+  console::Renderer renderer_;
+  std::string out_;
+  bool moved_ = false;
+  bool check_shown_ = false;  // at the last present
+};
+
+// White's frames in 40 games against random legal moves, the renderer alone:
+// their median and most, those that show or clear "CHECK!" apart; fails when
+// the median or the most of the others is above 80 bytes.
+void BM_WhiteFrameBytesRandomGames(benchmark::State& st) {
+  std::vector<std::uint64_t> frames;
+  std::vector<std::uint64_t> checks;
+  for (auto _ : st) {
+    frames.clear();
+    checks.clear();
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+      GameState game;
+      SetUpGame(game);
+      std::vector<std::uint64_t> these;
+      RandomBlack black(seed, game, these, checks);
+      console::Console console(black);
+      ContinueGame(game, console);
+      // The last present is at the end of the game or of the input.
+      if (!these.empty()) these.pop_back();
+      frames.insert(frames.end(), these.begin(), these.end());
+    }
+  }
+  std::vector<std::uint64_t> all = frames;
+  all.insert(all.end(), checks.begin(), checks.end());
+  st.counters["white_frames"] = benchmark::Counter(static_cast<double>(all.size()));
+  st.counters["white_frame_median"] = benchmark::Counter(static_cast<double>(Median(all)));
+  st.counters["white_frame_max"] = benchmark::Counter(static_cast<double>(Most(all)));
+  st.counters["without_check_max"] = benchmark::Counter(static_cast<double>(Most(frames)));
+  st.counters["checks"] = benchmark::Counter(static_cast<double>(checks.size()));
+  st.counters["check_median"] = benchmark::Counter(static_cast<double>(Median(checks)));
+  st.counters["over_80"] = benchmark::Counter(static_cast<double>(
+      std::count_if(all.begin(), all.end(), [](std::uint64_t bytes) { return bytes > kWhiteFrameGoal; })));
+  if (Median(all) > kWhiteFrameGoal || Most(frames) > kWhiteFrameGoal)
+    st.SkipWithError(("a White move's frame takes more than 80 bytes: median " + std::to_string(Median(all)) +
+                      ", most of those without \"CHECK!\" " + std::to_string(Most(frames)))
+                         .c_str());
+}
+
+BENCHMARK(BM_WhiteFrameBytesRandomGames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Black's prompt as the game draws it, in a position given as FEN, after
 // White's move `white` (a 4-character move) of full move `number`.

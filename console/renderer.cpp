@@ -7,6 +7,27 @@
 
 namespace chess::console {
 
+// The parameters of one SGR sequence, built without the heap.
+class SgrParameters {
+ public:
+  void Add(int code) {
+    if (length_ > 0) text_[length_++] = ';';
+    char digits[4];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + code % 10);
+      code /= 10;
+    } while (code != 0);
+    while (n > 0) text_[length_++] = digits[--n];
+  }
+  std::string_view Text() const { return {text_, static_cast<std::size_t>(length_)}; }
+  int Length() const { return length_; }
+
+ private:
+  char text_[16] = {};
+  int length_ = 0;
+};
+
 namespace {
 
 // Palette index -> SGR foreground code. The palette's order is not ANSI's.
@@ -119,27 +140,6 @@ void AppendStep(std::string& out, int count, char direction) {
   if (count != 1) AppendNumber(out, count);
   out += direction;
 }
-
-// The parameters of one SGR sequence, built without the heap.
-class SgrParameters {
- public:
-  void Add(int code) {
-    if (length_ > 0) text_[length_++] = ';';
-    char digits[4];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + code % 10);
-      code /= 10;
-    } while (code != 0);
-    while (n > 0) text_[length_++] = digits[--n];
-  }
-  std::string_view Text() const { return {text_, static_cast<std::size_t>(length_)}; }
-  int Length() const { return length_; }
-
- private:
-  char text_[16] = {};
-  int length_ = 0;
-};
 
 int SgrForeground(int colour) { return colour == kStartingColour ? kSgrStartingColour : kSgrForeground[colour & 15]; }
 int SgrBackground(int background) {
@@ -312,6 +312,80 @@ void Renderer::RenderRows(const Screen& screen, int rows, std::string& out) {
 // are written one look at a time, each look's cells in the order of the
 // screen: one change of attributes per look.
 void Renderer::RenderPaintedCells(const Screen& screen, const Changes& changes, std::string& out) {
+  // A few changed cells (a move, a figure of the panel) are written in two
+  // orders, and the shorter is kept: one look at a time, or each next cell
+  // the one that costs the fewest bytes to reach and colour from where the
+  // last one left the cursor and the attributes.
+  std::array<Position, kFewCells> cells;
+  std::array<Cell, kFewCells> shown;
+  int count = 0;
+  for (int i = 0; i < changes.count && count <= kFewCells; ++i) {
+    const RowSpan& span = changes.spans[static_cast<std::size_t>(i)];
+    for (int column = span.first; column <= span.last && count <= kFewCells; ++column) {
+      if (Shows(shown_[span.row][column], Rendered(screen.At(span.row, column)))) continue;
+      if (count < kFewCells) {
+        cells[static_cast<std::size_t>(count)] = Position{span.row, column};
+        shown[static_cast<std::size_t>(count)] = shown_[span.row][column];
+      }
+      ++count;
+    }
+  }
+  const std::size_t start = out.size();
+  const Position cursor = cursor_;
+  const Look look = terminal_;
+  const bool known = terminal_known_;
+  auto undo = [&] {
+    out.resize(start);
+    cursor_ = cursor;
+    terminal_ = look;
+    terminal_known_ = known;
+    for (int i = 0; i < count; ++i)
+      shown_[cells[static_cast<std::size_t>(i)].row][cells[static_cast<std::size_t>(i)].column] =
+          shown[static_cast<std::size_t>(i)];
+  };
+  WriteByLook(screen, changes, out);
+  if (count > 0 && count <= kFewCells) {
+    const std::size_t by_look = out.size() - start;
+    undo();
+    WriteCheapestFirst(screen, cells, count, out);
+    if (out.size() - start > by_look) {
+      undo();
+      WriteByLook(screen, changes, out);
+    }
+  }
+  // What shows alike is the model's now: the rows compare equal at the next frame.
+  for (int i = 0; i < changes.count; ++i) {
+    const RowSpan& span = changes.spans[static_cast<std::size_t>(i)];
+    for (int column = span.first; column <= span.last; ++column)
+      shown_[span.row][column] = Rendered(screen.At(span.row, column));
+  }
+}
+
+// Each next cell the one that costs the fewest bytes from where the last
+// one left the cursor and the attributes; ties go by the order of the screen.
+void Renderer::WriteCheapestFirst(const Screen& screen, std::array<Position, kFewCells> cells, int count,
+                                  std::string& out) {
+  for (int left = count; left > 0; --left) {
+    int best = 0;
+    int best_cost = 1 << 30;
+    for (int i = 0; i < left; ++i) {
+      const Position at = cells[static_cast<std::size_t>(i)];
+      const int cost =
+          MoveCost(at.row, at.column) + LookCost(LookOf(at.row, at.column, Rendered(screen.At(at.row, at.column))));
+      if (cost < best_cost) {
+        best_cost = cost;
+        best = i;
+      }
+    }
+    const Position at = cells[static_cast<std::size_t>(best)];
+    Emit(at.row, at.column, Rendered(screen.At(at.row, at.column)), out);
+    for (int i = best; i + 1 < left; ++i) cells[static_cast<std::size_t>(i)] = cells[static_cast<std::size_t>(i + 1)];
+  }
+}
+
+// Many changed cells (a full repaint): one look at a time, each look's cells
+// in the order of the screen.
+void Renderer::WriteByLook(const Screen& screen, const Changes& changes, std::string& out) {
   const RowSpan* const begin = changes.spans.data();
   const RowSpan* const end = begin + changes.count;
   for (;;) {
@@ -341,10 +415,6 @@ void Renderer::RenderPaintedCells(const Screen& screen, const Changes& changes, 
           Emit(span->row, column, wanted, out);
       }
   }
-  // What shows alike is the model's now: the rows compare equal at the next frame.
-  for (const RowSpan* span = begin; span != end; ++span)
-    for (int column = span->first; column <= span->last; ++column)
-      shown_[span->row][column] = Rendered(screen.At(span->row, column));
 }
 
 // The attributes a cell is drawn with. A blank beyond the painted cells and
@@ -413,22 +483,42 @@ void Renderer::Emit(int row, int column, Cell cell, std::string& out) {
     cursor_ = {};
 }
 
+// The parameters of an SGR sequence that gives `look`: the attributes that
+// differ from what the terminal has, or (`reset`) a reset and the
+// attributes that differ from the terminal's own, whichever is shorter.
+void Renderer::LookChange(Look look, SgrParameters& changes, SgrParameters& from_reset, bool& reset) const {
+  if (look.background != terminal_.background) changes.Add(SgrBackground(look.background));
+  if (look.bold != terminal_.bold) changes.Add(look.bold ? kSgrBold : kSgrNotBold);
+  if (look.colour != terminal_.colour) changes.Add(SgrForeground(look.colour));
+  if (look.background != kStartingColour) from_reset.Add(SgrBackground(look.background));
+  if (look.bold) from_reset.Add(kSgrBold);
+  if (look.colour != kStartingColour) from_reset.Add(SgrForeground(look.colour));
+  const int reset_length = from_reset.Length() == 0 ? 0 : from_reset.Length() + 2;  // "0;" first
+  reset = !terminal_known_ || reset_length < changes.Length();
+}
+
+// Bytes SetTerminalLook sends for `look`.
+int Renderer::LookCost(Look look) const {
+  if (terminal_known_ && look == terminal_) return 0;
+  SgrParameters changes;
+  SgrParameters from_reset;
+  bool reset = false;
+  LookChange(look, changes, from_reset, reset);
+  if (!reset) return 3 + changes.Length();
+  return 3 + (from_reset.Length() == 0 ? 0 : from_reset.Length() + 2);
+}
+
 // One SGR sequence for the attributes that differ from what the terminal
 // has, or a reset and the attributes that differ from the terminal's own,
 // whichever is shorter.
 void Renderer::SetTerminalLook(Look look, std::string& out) {
   if (terminal_known_ && look == terminal_) return;
   SgrParameters changes;
-  if (look.background != terminal_.background) changes.Add(SgrBackground(look.background));
-  if (look.bold != terminal_.bold) changes.Add(look.bold ? kSgrBold : kSgrNotBold);
-  if (look.colour != terminal_.colour) changes.Add(SgrForeground(look.colour));
   SgrParameters from_reset;
-  if (look.background != kStartingColour) from_reset.Add(SgrBackground(look.background));
-  if (look.bold) from_reset.Add(kSgrBold);
-  if (look.colour != kStartingColour) from_reset.Add(SgrForeground(look.colour));
-  const int reset_length = from_reset.Length() == 0 ? 0 : from_reset.Length() + 2;  // "0;" first
+  bool reset = false;
+  LookChange(look, changes, from_reset, reset);
   out += "\x1b[";
-  if (!terminal_known_ || reset_length < changes.Length()) {
+  if (reset) {
     if (from_reset.Length() > 0) {
       out += "0;";
       out += from_reset.Text();
@@ -466,6 +556,19 @@ void Renderer::MoveForward(int row, int from, int to, std::string& out) {
 // The shortest way there from where the cursor is: a cursor position, or
 // steps (up or down, then left or right), a carriage return, backspaces, or
 // cells written again as they are.
+int Renderer::MoveCost(int row, int column) const {
+  if (cursor_.row == row && cursor_.column == column) return 0;
+  const int cup = CupLength(row, column);
+  if (cursor_.row == 0) return cup;
+  const int rows_apart = std::abs(row - cursor_.row);
+  const int vertical = rows_apart == 0 ? 0 : StepLength(rows_apart);
+  int across = 0;
+  if (column > cursor_.column) across = ForwardCost(row, cursor_.column, column);
+  if (column < cursor_.column) across = std::min(cursor_.column - column, StepLength(cursor_.column - column));
+  const int from_start = 1 + (column > 1 ? ForwardCost(row, 1, column) : 0);
+  return std::min(std::min(across, from_start) + vertical, cup);
+}
+
 void Renderer::MoveTo(int row, int column, std::string& out) {
   if (cursor_.row == row && cursor_.column == column) return;
   const int cup = CupLength(row, column);

@@ -10,6 +10,8 @@
 
 namespace chess::console {
 
+class SgrParameters;
+
 // Rows the game writes; the terminal must have at least these.
 inline constexpr int kGameRows = 20;
 // The rows the game draws on (the board, the panel, the move, check, result
@@ -135,6 +137,14 @@ class Renderer {
   int ForwardCost(int row, int from, int to) const;
   void MoveForward(int row, int from, int to, std::string& out);
   void RenderPaintedCells(const Screen& screen, const Changes& changes, std::string& out);
+  // Frames with at most this many changed cells on black are written in the
+  // shorter of two orders.
+  static constexpr int kFewCells = 24;
+  void WriteCheapestFirst(const Screen& screen, std::array<Position, kFewCells> cells, int count, std::string& out);
+  void WriteByLook(const Screen& screen, const Changes& changes, std::string& out);
+  int MoveCost(int row, int column) const;
+  int LookCost(Look look) const;
+  void LookChange(Look look, SgrParameters& changes, SgrParameters& from_reset, bool& reset) const;
   void RenderPlainCells(const Screen& screen, int row, int first, int last, std::string& out);
   void SetTerminalLook(Look look, std::string& out);
   void SendBeeps(const Screen& screen, std::string& out);
