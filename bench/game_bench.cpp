@@ -20,15 +20,6 @@ namespace {
 constexpr long kMemoryLimitKiB = 8 * 1024;
 constexpr long kPrivateLimitKiB = 240;
 
-// Plausible moves for Black in a game against the program; any that is
-// illegal when typed is refused, and the next one is typed.
-constexpr std::string_view kBlackMoves[] = {
-    "e7e5", "b8c6", "g8f6", "d7d6", "f8e7", "e8g8", "c8g4", "d8d7", "a7a6", "h7h6", "f8e8",
-    "a8d8", "g7g6", "b7b5", "c6d4", "f6e4", "e7f6", "g8g7", "c7c5", "d7e6", "e6d5", "d8c8",
-    "c8c7", "e8e7", "g4f5", "f5e4", "f6g5", "a6a5", "b5b4", "h6h5", "g6g5", "f7f6", "c5c4",
-    "d6d5", "e5e4", "d4f3", "g7g6", "c7d7", "e7e6", "d5d4", "a5a4", "h5h4", "g5g4",
-};
-
 struct GameFigures {
   int answers = 0;            // moves White answered
   double slowest_answer = 0;  // seconds

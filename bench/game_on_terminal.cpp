@@ -33,7 +33,13 @@ void WriteBack(const char* program) {
 
 }  // namespace
 
-GameOnTerminal::GameOnTerminal(const char* program) {
+GameOnTerminal::GameOnTerminal(const char* program) : GameOnTerminal(std::vector<std::string>{program}) {}
+
+GameOnTerminal::GameOnTerminal(const std::vector<std::string>& command) {
+  const char* program = command.front().c_str();
+  std::vector<char*> arguments;
+  for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+  arguments.push_back(nullptr);
   WriteBack(program);
   user_ = posix_openpt(O_RDWR | O_NOCTTY);
   if (user_ < 0 || grantpt(user_) != 0 || unlockpt(user_) != 0) return;
@@ -58,7 +64,7 @@ GameOnTerminal::GameOnTerminal(const char* program) {
     // The emulator here draws what an xterm draws, whatever TERM the
     // benchmark was started with (the game refuses TERM=dumb).
     setenv("TERM", "xterm", 1);
-    execl(program, program, static_cast<char*>(nullptr));
+    execvp(program, arguments.data());
     _exit(127);
   }
 }
@@ -81,8 +87,29 @@ std::int64_t GameOnTerminal::ReadUntilQuiet(std::int64_t first_byte, bool to_scr
     const ssize_t n = read(user_, buffer, sizeof buffer);
     if (n <= 0) return last;  // the game has closed its terminal
     last = console::MonotonicNanoseconds();
+    bytes_read_ += static_cast<std::uint64_t>(n);
     if (to_screen) screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
+}
+
+bool GameOnTerminal::ReadUntil(const std::function<bool()>& done, std::int64_t timeout) {
+  const std::int64_t deadline = console::MonotonicNanoseconds() + timeout;
+  char buffer[65536];
+  while (!done()) {
+    const std::int64_t left = deadline - console::MonotonicNanoseconds();
+    if (left <= 0) return false;
+    pollfd output{user_, POLLIN, 0};
+    if (poll(&output, 1, static_cast<int>(left / 1'000'000 + 1)) <= 0) continue;
+    const ssize_t n = read(user_, buffer, sizeof buffer);
+    if (n <= 0) return done();
+    bytes_read_ += static_cast<std::uint64_t>(n);
+    screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  return true;
+}
+
+bool GameOnTerminal::TypeKeys(std::string_view keys) {
+  return write(user_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
 }
 
 std::int64_t GameOnTerminal::Type(std::string_view line) {
@@ -121,12 +148,12 @@ long GameOnTerminal::PrivateDirtyKiB() const {
   return kib;
 }
 
-long GameOnTerminal::Finish() {
+long GameOnTerminal::Finish(int milliseconds) {
   const char end_of_input = '\x04';
   (void)!write(user_, &end_of_input, 1);
   int status = 0;
   rusage usage{};
-  for (int tries = 0; tries < 2000; ++tries) {
+  for (int tries = 0; tries < milliseconds; ++tries) {
     char buffer[4096];
     pollfd output{user_, POLLIN, 0};
     if (poll(&output, 1, 0) > 0) (void)!read(user_, buffer, sizeof buffer);

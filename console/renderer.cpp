@@ -2,8 +2,31 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace chess::console {
+
+// The parameters of one SGR sequence, built without the heap.
+class SgrParameters {
+ public:
+  void Add(int code) {
+    if (length_ > 0) text_[length_++] = ';';
+    char digits[4];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + code % 10);
+      code /= 10;
+    } while (code != 0);
+    while (n > 0) text_[length_++] = digits[--n];
+  }
+  std::string_view Text() const { return {text_, static_cast<std::size_t>(length_)}; }
+  int Length() const { return length_; }
+
+ private:
+  char text_[16] = {};
+  int length_ = 0;
+};
 
 namespace {
 
@@ -13,8 +36,7 @@ constexpr std::array<int, 16> kSgrForeground = {30, 34, 32, 36, 31, 35, 33, 37,
 constexpr int kSgrStartingColour = 39;  // the terminal's own foreground
 constexpr int kSgrBlackBackground = 40;
 constexpr int kSgrStartingBackground = 49;  // the terminal's own background
-// A terminal colour nobody knows (at the start, after a stop): the next cell
-// that needs a colour sends it.
+// A shadow cell whose look on the terminal nobody knows.
 constexpr int kUnknownColour = -2;
 constexpr Cell kBlank{' ', kStartingColour};
 // A painted cell that a clear left in the terminal's own background: it must
@@ -26,6 +48,8 @@ constexpr Cell kUnpaintedBlank{' ', kUnpainted};
 constexpr char kCancel = '\x18';
 // SGR 0: every attribute back to the terminal's own.
 constexpr std::string_view kDefaultAttributes = "\x1b[0m";
+constexpr int kSgrBold = 1;
+constexpr int kSgrNotBold = 22;
 // The modes an earlier program may have left (a `cat` of a binary file, a
 // program killed before it tidied up), undone by every full repaint with
 // sequences the Linux console knows as well as xterm: the ASCII set in G0
@@ -44,18 +68,49 @@ Cell Rendered(Cell cell) {
   return cell;
 }
 
-// Whether the terminal, showing `shown`, already shows `wanted`. Blanks look
-// alike whatever their colour.
+// Whether the terminal, showing `shown`, already shows `wanted` in the same
+// place. Blanks look alike whatever their colour: a blank's look depends
+// only on where it is.
 bool Shows(const Cell& shown, const Cell& wanted) {
   if (shown.colour == kUnknownColour || shown.colour == kUnpainted) return false;
   if (shown.ch == ' ' && wanted.ch == ' ') return true;
   return shown == wanted;
 }
 
-// The foreground a cell's colour is sent as: the starting colour is the
-// terminal's own, but light grey on the black background.
-int SentColour(int colour, bool painted) {
-  return painted && colour == kStartingColour ? kStartingColourOnBlack : colour;
+// The first column from `from` up to `last` where two rows (1-based cells)
+// differ, four cells at a time while it can; they differ within that range.
+int FirstDifference(const Cell* a, const Cell* b, int from, int last) {
+  static_assert(sizeof(Cell) == 2);
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  while (from + 3 <= last) {
+    std::memcpy(&x, a + from, sizeof x);
+    std::memcpy(&y, b + from, sizeof y);
+    if (x != y) break;
+    from += 4;
+  }
+  while (a[from] == b[from]) ++from;
+  return from;
+}
+
+// The last column down to `first` where two rows differ; they differ there.
+int LastDifference(const Cell* a, const Cell* b, int first, int last) {
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  while (last - 3 >= first) {
+    std::memcpy(&x, a + last - 3, sizeof x);
+    std::memcpy(&y, b + last - 3, sizeof y);
+    if (x != y) break;
+    last -= 4;
+  }
+  while (a[last] == b[last]) --last;
+  return last;
+}
+
+// The last column of `row` on the black background (0 for none).
+int LastPaintedColumn(int row) {
+  if (row > kPaintedRows) return 0;
+  return row == kInputRow ? kInputColumn - 1 : kColumns;
 }
 
 int Digits(int value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
@@ -74,6 +129,21 @@ void AppendNumber(std::string& out, int value) {
 int CupLength(int row, int column) {
   if (column == 1) return row == 1 ? 3 : 3 + Digits(row);
   return 4 + Digits(row) + Digits(column);
+}
+
+// Bytes of a relative cursor move by `count` cells (CUU, CUD, CUF, CUB):
+// ESC [ A for one, ESC [ 5 A for more.
+int StepLength(int count) { return count == 1 ? 3 : 3 + Digits(count); }
+
+void AppendStep(std::string& out, int count, char direction) {
+  out += "\x1b[";
+  if (count != 1) AppendNumber(out, count);
+  out += direction;
+}
+
+int SgrForeground(int colour) { return colour == kStartingColour ? kSgrStartingColour : kSgrForeground[colour & 15]; }
+int SgrBackground(int background) {
+  return background == kBackgroundColour ? kSgrBlackBackground : kSgrStartingBackground;
 }
 
 }  // namespace
@@ -100,7 +170,7 @@ void AppendResetTo(std::string& out, int row) {
 
 }  // namespace
 
-Renderer::Renderer() : terminal_colour_(kUnknownColour), terminal_background_(kUnknownColour) {}
+Renderer::Renderer() : terminal_known_(false) {}
 
 void Renderer::SetSize(int rows, int columns) {
   if (rows == rows_ && columns == columns_) return;
@@ -114,8 +184,7 @@ void Renderer::FrameCut(bool partly) {
   cut_ = cut_ || partly;
   full_repaint_ = true;
   cursor_ = {};
-  terminal_colour_ = kUnknownColour;
-  terminal_background_ = kUnknownColour;
+  terminal_known_ = false;
 }
 
 void Renderer::CancelCutSequence(std::string& out) {
@@ -127,7 +196,7 @@ void Renderer::CancelCutSequence(std::string& out) {
 // The terminal may come with attributes an earlier program left (reverse,
 // underline, a background) and modes: the repaint starts from the terminal's
 // defaults, so the clear leaves every cell in the terminal's own background,
-// and the painted rows are then written in full.
+// and the painted cells are then written in full.
 void Renderer::BeginFullRepaint(std::string& out) {
   CancelCutSequence(out);
   out += kDefaultAttributes;
@@ -137,8 +206,8 @@ void Renderer::BeginFullRepaint(std::string& out) {
     for (int column = 0; column <= kColumns; ++column)
       shown_[row][column] = row >= 1 && column >= 1 && Painted(row, column) ? kUnpaintedBlank : kBlank;
   cursor_ = {1, 1};
-  terminal_colour_ = kStartingColour;
-  terminal_background_ = kStartingColour;
+  terminal_ = Look{};
+  terminal_known_ = true;
   full_repaint_ = false;
   notice_shown_ = false;
 }
@@ -171,7 +240,7 @@ void Renderer::Draw(const Screen& screen, std::string& out) {
   if (full_repaint_) BeginFullRepaint(out);
   CancelCutSequence(out);
   const int rows = std::min(kRows, rows_);
-  for (int row = 1; row <= rows; ++row) RenderRow(screen, row, out);
+  RenderRows(screen, rows, out);
   EndInDefaultAttributes(out);
   MoveTo(std::min(screen.CursorRow(), rows), std::min(screen.CursorColumn(), std::min(kColumns, columns_)), out);
   SendBeeps(screen, out);
@@ -180,12 +249,7 @@ void Renderer::Draw(const Screen& screen, std::string& out) {
 
 // A game killed between frames, or whose closing reset goes into a dead
 // pipe, leaves the terminal's next lines uncoloured.
-void Renderer::EndInDefaultAttributes(std::string& out) {
-  if (terminal_colour_ == kStartingColour && terminal_background_ == kStartingColour) return;
-  out += kDefaultAttributes;
-  terminal_colour_ = kStartingColour;
-  terminal_background_ = kStartingColour;
-}
+void Renderer::EndInDefaultAttributes(std::string& out) { SetTerminalLook(Look{}, out); }
 
 // One BEL per beep, never merged. A fresh model counts from 0 again.
 void Renderer::SendBeeps(const Screen& screen, std::string& out) {
@@ -199,8 +263,8 @@ void Renderer::ShortReset(std::string& out) {
   CancelCutSequence(out);
   const int row = std::min(kGameRows, rows_);
   AppendResetTo(out, row);
-  terminal_colour_ = kStartingColour;
-  terminal_background_ = kStartingColour;
+  terminal_ = Look{};
+  terminal_known_ = true;
   cursor_ = {row, 1};
   ever_drew_ = true;
 }
@@ -210,41 +274,181 @@ void Renderer::FaultReset(std::string& out) const {
   AppendResetTo(out, std::min(kGameRows, rows_));
 }
 
-void Renderer::RenderRow(const Screen& screen, int row, std::string& out) {
-  int last = std::min(kColumns, columns_);
-  // Writing the terminal's bottom-right cell can scroll the whole screen.
-  if (row == rows_ && last == columns_) --last;
-  if (row <= kPaintedRows)
-    RenderPaintedRow(screen, row, last, out);
-  else
-    RenderPlainRow(screen, row, last, out);
+// A row whose cells all equal what the terminal was last sent costs one
+// comparison of memory; a changed row is looked at only from its first to
+// its last changed cell, so a frame costs what changed. The changed cells on
+// the black background are written first, grouped by their look, then the
+// input field and the rows below the game's.
+void Renderer::RenderRows(const Screen& screen, int rows, std::string& out) {
+  // The model's rows and the shadow's lie alike in memory: nothing changed
+  // at all costs one comparison (a frame between two keys).
+  static_assert(sizeof(shown_) == (kRows + 1) * (kColumns + 1) * sizeof(Cell));
+  if (std::memcmp(&screen.At(1, 0), &shown_[1][0], static_cast<std::size_t>(rows) * (kColumns + 1) * sizeof(Cell)) == 0)
+    return;
+  Changes painted;  // the changed cells on black, row by row
+  std::array<Span, kRows + 1> plain{};  // per row, the cells in the terminal's own colours, when any changed
+  for (int row = 1; row <= rows; ++row) {
+    int last = std::min(kColumns, columns_);
+    // Writing the terminal's bottom-right cell can scroll the whole screen.
+    if (row == rows_ && last == columns_) --last;
+    // A row's cells lie together in memory, columns 1 to 80.
+    const Cell* model = &screen.At(row, 0);
+    const Cell* shown = &shown_[row][0];
+    if (std::memcmp(model + 1, shown + 1, static_cast<std::size_t>(last) * sizeof(Cell)) == 0) continue;
+    const int first = FirstDifference(model, shown, 1, last);
+    const int end = LastDifference(model, shown, first, last);
+    const int painted_end = std::min(LastPaintedColumn(row), last);
+    if (first <= painted_end) painted.spans[painted.count++] = RowSpan{row, first, std::min(end, painted_end)};
+    if (end > painted_end) plain[row] = Span{painted_end + 1, last};
+  }
+  if (painted.count > 0) RenderPaintedCells(screen, painted, out);
+  for (int row = 1; row <= rows; ++row)
+    if (plain[row].first != 0) RenderPlainCells(screen, row, plain[row].first, plain[row].last, out);
 }
 
 // Every cell that differs is written, blanks included: an erase would fill
 // them with the terminal's own background on a terminal without
-// background-colour erase, and beyond column 80 on a wider one.
-void Renderer::RenderPaintedRow(const Screen& screen, int row, int last, std::string& out) {
-  for (int column = 1; column <= last; ++column) {
-    const Cell wanted = Rendered(screen.At(row, column));
-    if (!Shows(shown_[row][column], wanted)) Emit(row, column, wanted, out);
+// background-colour erase, and beyond column 80 on a wider one. The cells
+// are written one look at a time, each look's cells in the order of the
+// screen: one change of attributes per look.
+void Renderer::RenderPaintedCells(const Screen& screen, const Changes& changes, std::string& out) {
+  // A few changed cells (a move, a figure of the panel) are written in two
+  // orders, and the shorter is kept: one look at a time, or each next cell
+  // the one that costs the fewest bytes to reach and colour from where the
+  // last one left the cursor and the attributes.
+  std::array<Position, kFewCells> cells;
+  std::array<Cell, kFewCells> shown;
+  int count = 0;
+  for (int i = 0; i < changes.count && count <= kFewCells; ++i) {
+    const RowSpan& span = changes.spans[static_cast<std::size_t>(i)];
+    for (int column = span.first; column <= span.last && count <= kFewCells; ++column) {
+      if (Shows(shown_[span.row][column], Rendered(screen.At(span.row, column)))) continue;
+      if (count < kFewCells) {
+        cells[static_cast<std::size_t>(count)] = Position{span.row, column};
+        shown[static_cast<std::size_t>(count)] = shown_[span.row][column];
+      }
+      ++count;
+    }
+  }
+  const std::size_t start = out.size();
+  const Position cursor = cursor_;
+  const Look look = terminal_;
+  const bool known = terminal_known_;
+  auto undo = [&] {
+    out.resize(start);
+    cursor_ = cursor;
+    terminal_ = look;
+    terminal_known_ = known;
+    for (int i = 0; i < count; ++i)
+      shown_[cells[static_cast<std::size_t>(i)].row][cells[static_cast<std::size_t>(i)].column] =
+          shown[static_cast<std::size_t>(i)];
+  };
+  WriteByLook(screen, changes, out);
+  if (count > 0 && count <= kFewCells) {
+    const std::size_t by_look = out.size() - start;
+    undo();
+    WriteCheapestFirst(screen, cells, count, out);
+    if (out.size() - start > by_look) {
+      undo();
+      WriteByLook(screen, changes, out);
+    }
+  }
+  // What shows alike is the model's now: the rows compare equal at the next frame.
+  for (int i = 0; i < changes.count; ++i) {
+    const RowSpan& span = changes.spans[static_cast<std::size_t>(i)];
+    for (int column = span.first; column <= span.last; ++column)
+      shown_[span.row][column] = Rendered(screen.At(span.row, column));
   }
 }
 
-void Renderer::RenderPlainRow(const Screen& screen, int row, int last, std::string& out) {
-  int last_ink = 0;  // the last column that shows a character
-  for (int column = last; column >= 1; --column) {
+// Each next cell the one that costs the fewest bytes from where the last
+// one left the cursor and the attributes; ties go by the order of the screen.
+void Renderer::WriteCheapestFirst(const Screen& screen, std::array<Position, kFewCells> cells, int count,
+                                  std::string& out) {
+  for (int left = count; left > 0; --left) {
+    int best = 0;
+    int best_cost = 1 << 30;
+    for (int i = 0; i < left; ++i) {
+      const Position at = cells[static_cast<std::size_t>(i)];
+      const int cost =
+          MoveCost(at.row, at.column) + LookCost(LookOf(at.row, at.column, Rendered(screen.At(at.row, at.column))));
+      if (cost < best_cost) {
+        best_cost = cost;
+        best = i;
+      }
+    }
+    const Position at = cells[static_cast<std::size_t>(best)];
+    Emit(at.row, at.column, Rendered(screen.At(at.row, at.column)), out);
+    for (int i = best; i + 1 < left; ++i) cells[static_cast<std::size_t>(i)] = cells[static_cast<std::size_t>(i + 1)];
+  }
+}
+
+// Many changed cells (a full repaint): one look at a time, each look's cells
+// in the order of the screen.
+void Renderer::WriteByLook(const Screen& screen, const Changes& changes, std::string& out) {
+  const RowSpan* const begin = changes.spans.data();
+  const RowSpan* const end = begin + changes.count;
+  for (;;) {
+    // The look to write next: the terminal's, else the first plain one,
+    // else the first bold one (bold last, since undoing it costs bytes).
+    bool any = false;
+    bool current = false;
+    Look look;
+    for (const RowSpan* span = begin; span != end && !current; ++span)
+      for (int column = span->first; column <= span->last; ++column) {
+        const Cell wanted = Rendered(screen.At(span->row, column));
+        if (Shows(shown_[span->row][column], wanted)) continue;
+        const Look its = LookOf(span->row, column, wanted);
+        if (!any || (look.bold && !its.bold)) look = its;
+        any = true;
+        if (terminal_known_ && its == terminal_) {
+          look = its;
+          current = true;
+          break;
+        }
+      }
+    if (!any) break;
+    for (const RowSpan* span = begin; span != end; ++span)
+      for (int column = span->first; column <= span->last; ++column) {
+        const Cell wanted = Rendered(screen.At(span->row, column));
+        if (!Shows(shown_[span->row][column], wanted) && LookOf(span->row, column, wanted) == look)
+          Emit(span->row, column, wanted, out);
+      }
+  }
+}
+
+// The attributes a cell is drawn with. A blank beyond the painted cells and
+// the input field (rows 20 to 25) shows no foreground and takes the one the
+// terminal has.
+Renderer::Look Renderer::LookOf(int row, int column, Cell cell) const {
+  if (Painted(row, column)) {
+    if (cell.ch == ' ') return Look{kBlankColour, kBackgroundColour, false};
+    return Look{cell.colour == kStartingColour ? kStartingColourOnBlack : cell.colour, kBackgroundColour,
+                cell.colour == kBoldColour};
+  }
+  if (InInputField(row, column)) return Look{};
+  if (cell.ch == ' ') return Look{terminal_.colour, kStartingColour, terminal_.bold};
+  return Look{cell.colour, kStartingColour, cell.colour == kBoldColour};
+}
+
+// Cells in the terminal's own background (the input field, the rows below
+// the game's): written up to the last character, and beyond it erased to
+// the row's end when that is shorter than writing blanks.
+void Renderer::RenderPlainCells(const Screen& screen, int row, int first, int last, std::string& out) {
+  int last_ink = first - 1;  // the last column that shows a character
+  for (int column = last; column >= first; --column) {
     if (Rendered(screen.At(row, column)).ch != ' ') {
       last_ink = column;
       break;
     }
   }
-  for (int column = 1; column <= last_ink; ++column) {
+  for (int column = first; column <= last_ink; ++column) {
     const Cell wanted = Rendered(screen.At(row, column));
-    if (!Shows(shown_[row][column], wanted)) Emit(row, column, wanted, out);
+    if (!Shows(shown_[row][column], wanted))
+      Emit(row, column, wanted, out);
+    else
+      shown_[row][column] = wanted;
   }
-
-  // Beyond the last character the row must be blank: erase to its end, in
-  // the terminal's own background, when that is shorter than writing blanks.
   int first_stale = 0;
   int last_stale = 0;
   for (int column = last_ink + 1; column <= last; ++column) {
@@ -252,25 +456,23 @@ void Renderer::RenderPlainRow(const Screen& screen, int row, int last, std::stri
     if (first_stale == 0) first_stale = column;
     last_stale = column;
   }
-  if (first_stale == 0) return;
-  if (last_stale - first_stale + 1 > 3) {
+  if (first_stale != 0 && last_stale - first_stale + 1 > 3) {
     MoveTo(row, first_stale, out);
-    SetTerminalColours(terminal_colour_, kStartingColour, out);
+    SetTerminalLook(LookOf(row, first_stale, kBlank), out);
     out += "\x1b[K";
     std::fill(shown_[row].begin() + first_stale, shown_[row].end(), kBlank);
-    return;
+  } else if (first_stale != 0) {
+    for (int column = first_stale; column <= last_stale; ++column)
+      if (!Shows(shown_[row][column], kBlank)) Emit(row, column, kBlank, out);
   }
-  for (int column = first_stale; column <= last_stale; ++column) {
-    if (!Shows(shown_[row][column], kBlank)) Emit(row, column, kBlank, out);
-  }
+  // The blanks shown are the model's, whatever their colour: the row
+  // compares equal at the next frame.
+  for (int column = last_ink + 1; column <= last; ++column) shown_[row][column] = Rendered(screen.At(row, column));
 }
 
 void Renderer::Emit(int row, int column, Cell cell, std::string& out) {
   MoveTo(row, column, out);
-  const bool painted = Painted(row, column);
-  int colour = terminal_colour_;  // a blank shows no foreground
-  if (cell.ch != ' ') colour = SentColour(cell.colour, painted);
-  SetTerminalColours(colour, painted ? kBackgroundColour : kStartingColour, out);
+  SetTerminalLook(LookOf(row, column, cell), out);
   out += cell.ch;
   shown_[row][column] = cell;
   // After the terminal's last column the cursor waits to wrap: its place is
@@ -281,49 +483,123 @@ void Renderer::Emit(int row, int column, Cell cell, std::string& out) {
     cursor_ = {};
 }
 
-// One SGR sequence for whatever of the foreground and the background differs
-// from what the terminal has.
-void Renderer::SetTerminalColours(int colour, int background, std::string& out) {
-  const bool foreground_differs = colour != terminal_colour_ && colour != kUnknownColour;
-  const bool background_differs = background != terminal_background_;
-  if (!foreground_differs && !background_differs) return;
+// The parameters of an SGR sequence that gives `look`: the attributes that
+// differ from what the terminal has, or (`reset`) a reset and the
+// attributes that differ from the terminal's own, whichever is shorter.
+void Renderer::LookChange(Look look, SgrParameters& changes, SgrParameters& from_reset, bool& reset) const {
+  if (look.background != terminal_.background) changes.Add(SgrBackground(look.background));
+  if (look.bold != terminal_.bold) changes.Add(look.bold ? kSgrBold : kSgrNotBold);
+  if (look.colour != terminal_.colour) changes.Add(SgrForeground(look.colour));
+  if (look.background != kStartingColour) from_reset.Add(SgrBackground(look.background));
+  if (look.bold) from_reset.Add(kSgrBold);
+  if (look.colour != kStartingColour) from_reset.Add(SgrForeground(look.colour));
+  const int reset_length = from_reset.Length() == 0 ? 0 : from_reset.Length() + 2;  // "0;" first
+  reset = !terminal_known_ || reset_length < changes.Length();
+}
+
+// Bytes SetTerminalLook sends for `look`.
+int Renderer::LookCost(Look look) const {
+  if (terminal_known_ && look == terminal_) return 0;
+  SgrParameters changes;
+  SgrParameters from_reset;
+  bool reset = false;
+  LookChange(look, changes, from_reset, reset);
+  if (!reset) return 3 + changes.Length();
+  return 3 + (from_reset.Length() == 0 ? 0 : from_reset.Length() + 2);
+}
+
+// One SGR sequence for the attributes that differ from what the terminal
+// has, or a reset and the attributes that differ from the terminal's own,
+// whichever is shorter.
+void Renderer::SetTerminalLook(Look look, std::string& out) {
+  if (terminal_known_ && look == terminal_) return;
+  SgrParameters changes;
+  SgrParameters from_reset;
+  bool reset = false;
+  LookChange(look, changes, from_reset, reset);
   out += "\x1b[";
-  if (background_differs) {
-    AppendNumber(out, background == kBackgroundColour ? kSgrBlackBackground : kSgrStartingBackground);
-    terminal_background_ = background;
-    if (foreground_differs) out += ';';
-  }
-  if (foreground_differs) {
-    AppendNumber(out, colour == kStartingColour ? kSgrStartingColour : kSgrForeground[colour & 15]);
-    terminal_colour_ = colour;
+  if (reset) {
+    if (from_reset.Length() > 0) {
+      out += "0;";
+      out += from_reset.Text();
+    }
+  } else {
+    out += changes.Text();
   }
   out += 'm';
+  terminal_ = look;
+  terminal_known_ = true;
+}
+
+// Whether the cells from `from` up to `to` (not included) can be written
+// again as they are, to move the cursor forward: they show what this
+// renderer knows, in the attributes the terminal has now.
+int Renderer::ForwardCost(int row, int from, int to) const {
+  const int step = StepLength(to - from);
+  if (to - from >= step) return step;
+  for (int c = from; c < to; ++c) {
+    const Cell& shown = shown_[row][c];
+    if (shown.colour == kUnknownColour || shown.colour == kUnpainted) return step;
+    if (LookOf(row, c, shown) != terminal_) return step;
+  }
+  return to - from;
+}
+
+void Renderer::MoveForward(int row, int from, int to, std::string& out) {
+  if (ForwardCost(row, from, to) < StepLength(to - from)) {
+    for (int c = from; c < to; ++c) out += shown_[row][c].ch;
+  } else {
+    AppendStep(out, to - from, 'C');
+  }
+}
+
+// The shortest way there from where the cursor is: a cursor position, or
+// steps (up or down, then left or right), a carriage return, backspaces, or
+// cells written again as they are.
+int Renderer::MoveCost(int row, int column) const {
+  if (cursor_.row == row && cursor_.column == column) return 0;
+  const int cup = CupLength(row, column);
+  if (cursor_.row == 0) return cup;
+  const int rows_apart = std::abs(row - cursor_.row);
+  const int vertical = rows_apart == 0 ? 0 : StepLength(rows_apart);
+  int across = 0;
+  if (column > cursor_.column) across = ForwardCost(row, cursor_.column, column);
+  if (column < cursor_.column) across = std::min(cursor_.column - column, StepLength(cursor_.column - column));
+  const int from_start = 1 + (column > 1 ? ForwardCost(row, 1, column) : 0);
+  return std::min(std::min(across, from_start) + vertical, cup);
 }
 
 void Renderer::MoveTo(int row, int column, std::string& out) {
   if (cursor_.row == row && cursor_.column == column) return;
-  if (cursor_.row == row && cursor_.column > 0 && cursor_.column < column &&
-      column - cursor_.column <= CupLength(row, column)) {
-    // A short run of unchanged cells: writing them again is shorter than a
-    // cursor sequence, if they need no colour change.
-    bool rewritable = true;
-    for (int c = cursor_.column; c < column && rewritable; ++c) {
-      const Cell& shown = shown_[row][c];
-      const bool painted = Painted(row, c);
-      rewritable = shown.colour != kUnknownColour && shown.colour != kUnpainted &&
-                   (painted ? kBackgroundColour : kStartingColour) == terminal_background_ &&
-                   (shown.ch == ' ' || SentColour(shown.colour, painted) == terminal_colour_);
-    }
-    if (rewritable) {
-      for (int c = cursor_.column; c < column; ++c) out += shown_[row][c].ch;
-      cursor_.column = column;
-      return;
-    }
-  }
-  if (cursor_.row == row && column == 1) {
-    out += '\r';
-  } else {
+  const int cup = CupLength(row, column);
+  if (cursor_.row == 0) {
     AppendCursorPosition(out, row, column);
+    cursor_ = {row, column};
+    return;
+  }
+  const int rows_apart = std::abs(row - cursor_.row);
+  const int vertical = rows_apart == 0 ? 0 : StepLength(rows_apart);
+  // Across the row: from the cursor's column, or from column 1 after a CR.
+  int across = 0;
+  if (column > cursor_.column) across = ForwardCost(row, cursor_.column, column);
+  if (column < cursor_.column) across = std::min(cursor_.column - column, StepLength(cursor_.column - column));
+  const int from_start = 1 + (column > 1 ? ForwardCost(row, 1, column) : 0);
+  if (std::min(across, from_start) + vertical >= cup) {
+    AppendCursorPosition(out, row, column);
+  } else {
+    if (rows_apart > 0) AppendStep(out, rows_apart, row > cursor_.row ? 'B' : 'A');
+    if (from_start < across) {
+      out += '\r';
+      if (column > 1) MoveForward(row, 1, column, out);
+    } else if (column > cursor_.column) {
+      MoveForward(row, cursor_.column, column, out);
+    } else if (column < cursor_.column) {
+      const int back = cursor_.column - column;
+      if (back <= StepLength(back))
+        out.append(static_cast<std::size_t>(back), '\b');
+      else
+        AppendStep(out, back, 'D');
+    }
   }
   cursor_ = {row, column};
 }

@@ -10,6 +10,8 @@
 
 namespace chess::console {
 
+class SgrParameters;
+
 // Rows the game writes; the terminal must have at least these.
 inline constexpr int kGameRows = 20;
 // The rows the game draws on (the board, the panel, the move, check, result
@@ -25,8 +27,29 @@ inline constexpr int kBackgroundColour = 0;
 // Text in the terminal's starting colour, on the black background: light
 // grey, the starting colour of the text console the colours come from.
 inline constexpr int kStartingColourOnBlack = 7;
+// The input field: the rest of the prompt's row after Black's prompt
+// ("Black's Move (coordinate notation)? ", 36 columns), where lines are
+// typed. It is always drawn in the terminal's own colours, whatever the
+// model's colour: the terminal's cursor is made to be seen on them, where on
+// black a cursor drawn in a light theme's dark foreground is not.
+inline constexpr int kInputRow = kPaintedRows;
+inline constexpr int kInputColumn = 37;
+constexpr bool InInputField(int row, int column) {
+  return row == kInputRow && column >= kInputColumn && column <= kColumns;
+}
 // Whether the renderer paints (row, column) on the black background.
-constexpr bool Painted(int row, int column) { return row <= kPaintedRows && column <= kColumns; }
+constexpr bool Painted(int row, int column) {
+  return row <= kPaintedRows && column <= kColumns && !InInputField(row, column);
+}
+// Light cyan, the colour of White's pieces, is drawn bold as well, so that
+// the two sides differ on a terminal without colours and on palettes whose
+// light cyan is close to the labels' cyan.
+inline constexpr int kBoldColour = 11;
+// A blank on the black background is always written in cyan (palette 3),
+// the colour of most of the game's text, whatever colour the model gave it:
+// blanks look alike, and a terminal that draws its cursor in the colour of
+// the cell under it draws it alike on every blank.
+inline constexpr int kBlankColour = 3;
 // Shown alone on the first row while the terminal is smaller than the game.
 inline constexpr std::string_view kTooSmallNotice = "Terminal too small: 80x20 needed";
 
@@ -77,23 +100,61 @@ class Renderer {
     int column = 0;
   };
 
+  // How a cell is drawn: its foreground and background (palette indices, or
+  // kStartingColour for the terminal's own) and whether it is bold.
+  struct Look {
+    int colour = kStartingColour;
+    int background = kStartingColour;
+    bool bold = false;
+    bool operator==(const Look&) const = default;
+  };
+
   void Draw(const Screen& screen, std::string& out);
   void BeginFullRepaint(std::string& out);
   void CancelCutSequence(std::string& out);
-  void RenderRow(const Screen& screen, int row, std::string& out);
+  // Columns first to last of a row; first 0: none.
+  struct Span {
+    int first = 0;
+    int last = 0;
+  };
+
+  // Columns first to last of a row.
+  struct RowSpan {
+    int row = 0;
+    int first = 0;
+    int last = 0;
+  };
+  // The changed cells of a frame, row by row.
+  struct Changes {
+    std::array<RowSpan, kRows> spans{};
+    int count = 0;
+  };
+
+  void RenderRows(const Screen& screen, int rows, std::string& out);
+  Look LookOf(int row, int column, Cell cell) const;
   void Emit(int row, int column, Cell cell, std::string& out);
   void MoveTo(int row, int column, std::string& out);
-  void RenderPaintedRow(const Screen& screen, int row, int last, std::string& out);
-  void RenderPlainRow(const Screen& screen, int row, int last, std::string& out);
-  void SetTerminalColours(int colour, int background, std::string& out);
+  int ForwardCost(int row, int from, int to) const;
+  void MoveForward(int row, int from, int to, std::string& out);
+  void RenderPaintedCells(const Screen& screen, const Changes& changes, std::string& out);
+  // Frames with at most this many changed cells on black are written in the
+  // shorter of two orders.
+  static constexpr int kFewCells = 24;
+  void WriteCheapestFirst(const Screen& screen, std::array<Position, kFewCells> cells, int count, std::string& out);
+  void WriteByLook(const Screen& screen, const Changes& changes, std::string& out);
+  int MoveCost(int row, int column) const;
+  int LookCost(Look look) const;
+  void LookChange(Look look, SgrParameters& changes, SgrParameters& from_reset, bool& reset) const;
+  void RenderPlainCells(const Screen& screen, int row, int first, int last, std::string& out);
+  void SetTerminalLook(Look look, std::string& out);
   void SendBeeps(const Screen& screen, std::string& out);
   void EndInDefaultAttributes(std::string& out);
 
   // What the terminal shows, as far as this renderer knows: [row][column], 1-based.
   std::array<std::array<Cell, kColumns + 1>, kRows + 1> shown_{};
   Position cursor_;
-  int terminal_colour_;      // the SGR foreground last sent, or unknown
-  int terminal_background_;  // kBackgroundColour, kStartingColour (the terminal's own) or unknown
+  Look terminal_;        // the attributes last sent
+  bool terminal_known_;  // whether terminal_ is what the terminal has
   bool full_repaint_ = true;
   bool notice_shown_ = false;
   bool cut_ = false;

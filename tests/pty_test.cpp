@@ -901,8 +901,10 @@ TEST(PtyGame, AttributesNeitherLeakInNorOut) {
   auto expect_plain = [&] {
     for (int row = 1; row <= 20; ++row)
       for (int column = 1; column <= 80; ++column) {
-        ASSERT_FALSE(vt.Styled(row, column)) << "(" << row << "," << column << ")";
-        ASSERT_EQ(vt.Background(row, column), row <= chess::console::kPaintedRows ? 0 : VtScreen::kDefaultColour)
+        // Bold on White's pieces (light cyan) only, and no other attribute.
+        const bool white_piece = vt.Char(row, column) != ' ' && vt.Colour(row, column) == 11;
+        ASSERT_EQ(vt.Attributes(row, column), white_piece ? 1U << 1 : 0U) << "(" << row << "," << column << ")";
+        ASSERT_EQ(vt.Background(row, column), chess::console::Painted(row, column) ? 0 : VtScreen::kDefaultColour)
             << "(" << row << "," << column << ")";
       }
     EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/line_editor.h"
+#include "tests/support/prompt.h"
 #include "tests/support/vt.h"
 
 namespace chess::console {
@@ -56,9 +58,10 @@ TEST(Renderer, FirstFrameDrawsTheModel) {
     vt.Feed("\x1b[31;7;4;44m");
     vt.Feed(bytes);
     EXPECT_EQ(Differences(vt, screen), "");
+    // No attribute an earlier program left; bold only where Differences wants it.
     for (int row = 1; row <= kRows; ++row)
       for (int column = 1; column <= kColumns; ++column)
-        ASSERT_FALSE(vt.Styled(row, column)) << row << "," << column;
+        ASSERT_EQ(vt.Attributes(row, column), vt.Bold(row, column) ? 1U << 1 : 0U) << row << "," << column;
     EXPECT_EQ(vt.CurrentColour(), VtScreen::kDefaultColour);
     EXPECT_FALSE(vt.CurrentStyled());
     EXPECT_EQ(vt.FullClears(), 1);
@@ -185,6 +188,11 @@ TEST(Renderer, TerminalFollowsTheModelThroughRandomEdits) {
       }
       terminal.Show(screen);
       ASSERT_EQ(Differences(terminal.vt, screen), "") << "round " << round;
+      // Every cell of the game's rows, blanks included, in the look a full
+      // repaint of the same screen gives it.
+      Terminal fresh(kind.rows, kind.columns, kind.background_colour_erase);
+      fresh.Show(screen);
+      ASSERT_EQ(LookDifferences(terminal.vt, fresh.vt, kPaintedRows), "") << "round " << round;
       // Every frame ends in the default attributes: a game killed between
       // frames leaves nothing coloured.
       ASSERT_EQ(terminal.vt.CurrentColour(), VtScreen::kDefaultColour) << "round " << round;
@@ -230,9 +238,9 @@ TEST(Renderer, SmallChangesSendFewBytes) {
               screen.Locate(19, 37);
             }),
             0U);
-  // One piece moved: two cells (the blank on the black background, the piece
-  // in its colour), the colours back to the default (every frame ends in
-  // them) and the cursor back.
+  // One piece moved: two cells (the blank, cyan on the black background, the
+  // piece in its colour), the colours back to the default (every frame ends
+  // in them) and the cursor back.
   EXPECT_LE(sent_by([&] {
               screen.Locate(3, 7);
               screen.Print(" ");
@@ -242,7 +250,7 @@ TEST(Renderer, SmallChangesSendFewBytes) {
               screen.SetColour(3);
               screen.Locate(19, 37);
             }),
-            36U);
+            37U);
   // A statistics figure ticking up: a digit in its colour on black, the
   // default colours again, and the cursor back to the prompt.
   screen.Locate(5, 25);
@@ -377,6 +385,174 @@ TEST(Renderer, ACutFrameIsCancelledAndDrawnAnew) {
   EXPECT_EQ(terminal.vt.Cancels(), 1);
   EXPECT_THAT(terminal.vt.Unknown(), ::testing::IsEmpty());
   EXPECT_TRUE(terminal.renderer.EverDrew());
+}
+
+// The prompt's row as a player meets it: the first prompt, keys, a
+// Backspace, a refused line, Ctrl-L and a resize. The input field is in the
+// terminal's own colours whatever the model's, so the terminal's cursor
+// shows there on every theme; and every cell of the game's rows, blanks
+// included, keeps the look a full repaint gives it: an erase never writes
+// blanks in another foreground than the first draw did (a cursor drawn in
+// the cell's colour vanished on them).
+TEST(Renderer, TheInputFieldIsTheTerminalsOwnAndEveryCellKeepsItsLook) {
+  static_assert(chess::testing::kPromptShown.size() + 1 == kInputColumn);
+  Terminal terminal;
+  Screen screen;
+  DrawSampleBoard(screen);  // ends with the prompt, the cursor after it
+  LineEditor editor;
+  editor.Begin(screen);
+  auto check = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    terminal.Show(screen);
+    EXPECT_EQ(Differences(terminal.vt, screen), "");
+    Terminal fresh;
+    fresh.Show(screen);
+    EXPECT_EQ(LookDifferences(terminal.vt, fresh.vt, kPaintedRows), "");
+    const VtScreen& vt = terminal.vt;
+    ASSERT_EQ(vt.CursorRow(), kInputRow);
+    ASSERT_GE(vt.CursorColumn(), kInputColumn);
+    for (int column = kInputColumn; column <= kColumns; ++column) {
+      ASSERT_EQ(vt.Background(kInputRow, column), VtScreen::kDefaultColour) << column;
+      ASSERT_EQ(vt.Colour(kInputRow, column), VtScreen::kDefaultColour) << column;
+      ASSERT_EQ(vt.Attributes(kInputRow, column), 0U) << column;
+    }
+    // The prompt itself stays cyan on black, its blank too.
+    EXPECT_EQ(vt.Background(kInputRow, kInputColumn - 1), kBackgroundColour);
+    EXPECT_EQ(vt.Colour(kInputRow, kInputColumn - 1), kBlankColour);
+  };
+  check("the first prompt");
+  for (char key : std::string("e7e5x")) editor.Key(key, screen);
+  check("keys typed");
+  editor.Key('\x7f', screen);
+  check("a Backspace");
+  editor.Key('\x1b', screen), editor.Key('[', screen), editor.Key('D', screen);  // Left
+  editor.Key('\x1b', screen), editor.Key('[', screen), editor.Key('3', screen), editor.Key('~', screen);  // Delete
+  check("Left and Delete");
+  editor.Key('\r', screen);
+  screen.Locate(kInputRow, 1);
+  screen.Print(chess::testing::kPromptShown);
+  editor.Begin(screen);
+  check("a refused line, the prompt again");
+  editor.Key('e', screen);
+  terminal.renderer.Invalidate();
+  check("Ctrl-L");
+  terminal.renderer.SetSize(30, 100);
+  terminal.vt.Resize(30, 100);
+  terminal.Show(screen);
+  terminal.renderer.SetSize(kRows, kColumns);
+  terminal.vt.Resize(kRows, kColumns);
+  check("a resize");
+}
+
+// White's pieces differ from Black's by more than colour: light cyan is
+// bold, nothing else is; the letters and colours are the model's. Moved,
+// a piece is bold in its new square, and the square it left is not.
+TEST(Renderer, WhitesPiecesAreBoldAndNothingElseIs) {
+  Terminal terminal;
+  Screen screen;
+  DrawSampleBoard(screen);
+  DrawSampleBoard(screen);
+  terminal.Show(screen);
+  auto expect_bold_only_on_white = [&] {
+    for (int row = 1; row <= kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = screen.At(row, column);
+        const bool white_piece = cell.ch != ' ' && cell.colour == 11;
+        ASSERT_EQ(terminal.vt.Bold(row, column), white_piece) << row << "," << column;
+        if (cell.ch != ' ') {
+          ASSERT_EQ(terminal.vt.Colour(row, column), cell.colour) << row << "," << column;
+        }
+      }
+  };
+  expect_bold_only_on_white();
+  EXPECT_EQ(terminal.vt.Text(9, 3, 8), "RNBQKBNR");
+  // The knight from g1 to f3, as the game draws a move.
+  screen.Locate(9, 9);
+  screen.Print(" ");
+  screen.Locate(7, 8);
+  screen.SetColour(11);
+  screen.Print("N");
+  screen.SetColour(3);
+  screen.Locate(kInputRow, kInputColumn);
+  terminal.Show(screen);
+  expect_bold_only_on_white();
+  EXPECT_EQ(Differences(terminal.vt, screen), "");
+  EXPECT_FALSE(terminal.vt.CurrentStyled());
+}
+
+// What a frame sends for what a player does most: an echoed key is the key
+// alone, Backspace a step back, a blank and a step back; a typed line cleared after
+// White's move is an erase of the input field.
+TEST(Renderer, AnEchoedKeyIsOneByte) {
+  Terminal terminal;
+  Screen screen;
+  DrawSampleBoard(screen);
+  DrawSampleBoard(screen);
+  LineEditor editor;
+  editor.Begin(screen);
+  terminal.Show(screen);
+  std::string bytes;
+  auto frame = [&] {
+    bytes.clear();
+    terminal.renderer.Frame(screen, bytes);
+    terminal.vt.Feed(bytes);
+    return bytes;
+  };
+  for (char key : std::string("e7e5")) {
+    editor.Key(key, screen);
+    EXPECT_EQ(frame(), std::string(1, key));
+  }
+  editor.Key('\x7f', screen);
+  EXPECT_EQ(frame(), "\b \b");
+  EXPECT_EQ(frame(), "") << "nothing changed, nothing sent";
+  editor.Key('5', screen);
+  frame();
+  editor.Key('\r', screen);
+  screen.Locate(kInputRow, 1);
+  screen.Print(chess::testing::kPromptShown);
+  editor.Begin(screen);
+  EXPECT_EQ(frame(), "\b\b\b\b\x1b[K");
+  EXPECT_EQ(Differences(terminal.vt, screen), "");
+}
+
+// The cursor goes by the shortest way: steps, a carriage return,
+// backspaces or cells written again, where a cursor position is longer;
+// the terminal always ends where the model's cursor is.
+TEST(Renderer, TheCursorGoesTheShortestWay) {
+  struct Case {
+    const char* name;
+    int from_row, from_column, to_row, to_column;
+    const char* sent;  // after the cell written at (from_row, from_column - 1)
+  };
+  const Case cases[] = {
+      {"two left", 5, 12, 5, 10, "\b\b"},
+      {"far left", 5, 60, 5, 10, "\x1b[50D"},
+      {"to column 1", 5, 60, 5, 1, "\r"},
+      {"one down", 5, 12, 6, 12, "\x1b[B"},
+      {"three up, one left", 8, 12, 5, 11, "\x1b[3A\b"},
+      {"far", 3, 70, 17, 5, "\x1b[17;5H"},
+      {"right, over blanks on black", 5, 12, 5, 14, "\x1b[2C"},
+      {"right, over blanks in the input field", kInputRow, 40, kInputRow, 42, "  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal terminal;
+    Screen screen;
+    screen.SetColour(3);
+    terminal.Show(screen);
+    screen.Locate(c.from_row, c.from_column - 1);
+    screen.Print("x");
+    terminal.Show(screen);
+    ASSERT_EQ(terminal.vt.CursorColumn(), c.from_column);
+    screen.Locate(c.to_row, c.to_column);
+    std::string bytes;
+    terminal.renderer.Frame(screen, bytes);
+    terminal.vt.Feed(bytes);
+    EXPECT_EQ(bytes, c.sent);
+    EXPECT_EQ(terminal.vt.CursorRow(), c.to_row);
+    EXPECT_EQ(terminal.vt.CursorColumn(), c.to_column);
+    EXPECT_THAT(terminal.vt.Unknown(), ::testing::IsEmpty());
+  }
 }
 
 }  // namespace

@@ -204,6 +204,16 @@ void VtScreen::SetModes(bool on) {
   }
 }
 
+void VtScreen::Step(char direction, int count) {
+  const int top = row_ >= scroll_top_ ? scroll_top_ : 1;
+  const int bottom = row_ <= scroll_bottom_ ? scroll_bottom_ : rows_;
+  if (direction == 'A') row_ = std::max(row_ - count, top);
+  if (direction == 'B') row_ = std::min(row_ + count, bottom);
+  if (direction == 'C') column_ = std::min(column_ + count, columns_);
+  if (direction == 'D') column_ = std::max(column_ - count, 1);
+  pending_wrap_ = false;
+}
+
 void VtScreen::EraseCells(int row, int from, int to) {
   for (int c = from; c <= to; ++c) At(row, c) = Erased();
 }
@@ -263,6 +273,12 @@ void VtScreen::Csi(char final_byte) {
     case 'r':
       SetScrollRegion();
       break;
+    case 'A':  // CUU, CUD, CUF, CUB: steps, stopped by the scroll region's rows and the screen's columns
+    case 'B':
+    case 'C':
+    case 'D':
+      Step(final_byte, std::max(param(0, 1), 1));
+      break;
     case 'J': {
       const int mode = param(0, 0);
       if (mode == 2) {
@@ -307,30 +323,68 @@ void VtScreen::Csi(char final_byte) {
   }
 }
 
+namespace {
+
+// What a model cell should look like on the terminal, or "" when `vt` shows
+// it so. The game's rows are on black, their starting colour light grey,
+// light cyan is bold as well; the input field and the rows below the game's
+// are in the terminal's own background, the field in its own foreground.
+std::string CellDiffers(const VtScreen& vt, const console::Screen& screen, int row, int column) {
+  const console::Cell& cell = screen.At(row, column);
+  const char want = cell.ch >= 0x20 && cell.ch <= 0x7e ? cell.ch : '?';
+  const bool painted = console::Painted(row, column);
+  const bool field = console::InInputField(row, column);
+  int colour = painted && cell.colour == console::kStartingColour ? console::kStartingColourOnBlack
+                                                                  : int{cell.colour};
+  if (field) colour = VtScreen::kDefaultColour;
+  const bool bold = !field && want != ' ' && cell.colour == console::kBoldColour;
+  const int background = painted ? console::kBackgroundColour : VtScreen::kDefaultColour;
+  const bool same = vt.Char(row, column) == want && (want == ' ' || vt.Colour(row, column) == colour) &&
+                    vt.Background(row, column) == background && (want == ' ' || vt.Bold(row, column) == bold);
+  if (same) return {};
+  std::ostringstream line;
+  line << "(" << row << "," << column << ") shows '" << vt.Char(row, column) << "' colour " << vt.Colour(row, column)
+       << (vt.Bold(row, column) ? " bold" : "") << " on " << vt.Background(row, column) << ", model '" << want
+       << "' colour " << colour << (bold ? " bold" : "") << " on " << background << "\n";
+  return line.str();
+}
+
+}  // namespace
+
 std::string Differences(const VtScreen& vt, const console::Screen& screen) {
   std::string report;
   int count = 0;
   for (int row = 1; row <= std::min(vt.Rows(), console::kRows); ++row) {
     for (int column = 1; column <= std::min(vt.Columns(), console::kColumns); ++column) {
       if (row == vt.Rows() && column == vt.Columns()) continue;
-      const console::Cell& cell = screen.At(row, column);
-      const char want = cell.ch >= 0x20 && cell.ch <= 0x7e ? cell.ch : '?';
-      const bool painted = console::Painted(row, column);
-      const int colour = painted && cell.colour == console::kStartingColour ? console::kStartingColourOnBlack
-                                                                              : int{cell.colour};
-      const int background = painted ? console::kBackgroundColour : VtScreen::kDefaultColour;
-      const bool same = vt.Char(row, column) == want && (want == ' ' || vt.Colour(row, column) == colour) &&
-                        vt.Background(row, column) == background;
-      if (same) continue;
-      if (++count <= 8) {
-        std::ostringstream line;
-        line << "(" << row << "," << column << ") shows '" << vt.Char(row, column) << "' colour "
-             << vt.Colour(row, column) << " on " << vt.Background(row, column) << ", model '" << want
-             << "' colour " << colour << " on " << background << "\n";
-        report += line.str();
-      }
+      const std::string differs = CellDiffers(vt, screen, row, column);
+      if (differs.empty()) continue;
+      if (++count <= 8) report += differs;
     }
   }
+  if (count > 8) report += std::to_string(count) + " cells differ\n";
+  return report;
+}
+
+std::string LookDifferences(const VtScreen& vt, const VtScreen& reference, int rows) {
+  std::string report;
+  int count = 0;
+  for (int row = 1; row <= std::min({rows, vt.Rows(), reference.Rows()}); ++row)
+    for (int column = 1; column <= std::min(vt.Columns(), reference.Columns()); ++column) {
+      if (vt.Char(row, column) == reference.Char(row, column) &&
+          vt.Colour(row, column) == reference.Colour(row, column) &&
+          vt.Background(row, column) == reference.Background(row, column) &&
+          vt.Attributes(row, column) == reference.Attributes(row, column))
+        continue;
+      if (++count > 8) continue;
+      std::ostringstream line;
+      line << "(" << row << "," << column << ") shows '" << vt.Char(row, column) << "' colour "
+           << vt.Colour(row, column) << " on " << vt.Background(row, column) << " attributes "
+           << vt.Attributes(row, column) << ", drawn in full '" << reference.Char(row, column) << "' colour "
+           << reference.Colour(row, column) << " on " << reference.Background(row, column) << " attributes "
+           << reference.Attributes(row, column) << "\n";
+      report += line.str();
+    }
   if (count > 8) report += std::to_string(count) + " cells differ\n";
   return report;
 }

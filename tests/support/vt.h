@@ -1,5 +1,5 @@
 // A small terminal emulator for tests: interprets the bytes a program sends
-// to a terminal (cursor position, erase, SGR foreground colours and the
+// to a terminal (cursor position and steps up, down, right and left, erase, SGR foreground colours and the
 // attributes a program may leave behind (bold to strike-through), SGR
 // background colours (which erasing fills with, as most terminals do, or not,
 // as a terminal without background-colour erase), CR, LF, BS,
@@ -42,6 +42,9 @@ class VtScreen {
   // Whether the cell shows any attribute besides its colours (reverse,
   // underline, bold...).
   bool Styled(int row, int column) const { return At(row, column).attributes != 0; }
+  bool Bold(int row, int column) const { return (At(row, column).attributes & (1U << 1)) != 0; }
+  // The attributes besides the colours, bit N for SGR N (1 bold to 9).
+  unsigned Attributes(int row, int column) const { return At(row, column).attributes; }
   std::string Text(int row, int column, int length) const;
   std::string RowText(int row) const { return Text(row, 1, columns_); }
 
@@ -95,6 +98,7 @@ class VtScreen {
   void Csi(char final_byte);
   void Escape(char ch);
   void SetModes(bool on);
+  void Step(char direction, int count);
   void SetScrollRegion();
   void Home();
   void CursorTo(int row, int column);
@@ -139,9 +143,15 @@ class VtScreen {
 // them, then a count), or "" when it shows the model: every cell the
 // terminal has but its bottom-right one holds the model's character (control
 // bytes as '?'), a non-blank one the model's colour (the starting colour
-// shown as light grey on black), and its background is black (palette 0)
-// within the game's painted rows and 80 columns, the terminal's own elsewhere.
+// shown as light grey on black) and bold exactly when it is light cyan, and
+// its background is black (palette 0) within the game's painted rows and 80
+// columns, the terminal's own elsewhere. The input field shows everything in
+// the terminal's own colours.
 std::string Differences(const VtScreen& vt, const console::Screen& screen);
+
+// The cells of the first `rows` rows where `vt` and `reference` differ in
+// character, foreground (blanks too), background or attributes, or "".
+std::string LookDifferences(const VtScreen& vt, const VtScreen& reference, int rows);
 
 // The modes in which `vt` differs from a fresh terminal ("line drawing in
 // G1", "insert mode", "the cursor hidden"...), or "" when it differs in none.
