@@ -174,6 +174,14 @@ TEST_P(MenuEntryEnding, KeepsTheFinalScreenUntilEnter) {
   EXPECT_GE(window.ClosePromptRow(), 20);
   EXPECT_EQ(window.Screen().RowText(1).substr(0, 10), "  ABCDEFGH");
   EXPECT_TRUE(window.Shows(ending.result_row, 18)) << window.Screen().RowText(18);
+  // Below the prompt's row only the game's own lines (its reason, on standard
+  // error) come before the closing line: nothing of the shell's, such as the
+  // "Quit" a shell prints for a command that a signal ended.
+  for (int row = 20; row < window.ClosePromptRow(); ++row) {
+    const std::string text = window.Screen().RowText(row);
+    EXPECT_TRUE(text.starts_with("chess: ") || text.find_first_not_of(' ') == std::string::npos)
+        << "row " << row << ": " << text;
+  }
   ASSERT_TRUE(window.Session().Type("\r"));
   EXPECT_EQ(window.Session().WaitForExit(5s, true), 0) << "Enter did not close the window";
 }
