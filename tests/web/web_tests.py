@@ -19,12 +19,12 @@ Run as `web_tests.py GAME Browser` or `web_tests.py GAME Server`; exit status
 
 import asyncio
 import base64
+import codecs
 import ctypes
 import fcntl
 import json
 import os
 import re
-import select
 import shutil
 import signal
 import socket
@@ -266,7 +266,7 @@ class LocalGame:
         self.reader.start()
 
     def _read(self):
-        decoder = __import__("codecs").getincrementaldecoder("utf-8")(errors="replace")
+        decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
         while True:
             try:
                 data = os.read(self.master, 65536)
