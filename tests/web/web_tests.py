@@ -394,8 +394,19 @@ class Server_(Scratch):
             await visitor.connect()
             await visitor.read_until(lambda s: s.ready(1))
             (game,) = server.games()
-            self.assertEqual(status_field(game, "NoNewPrivs"), "1")
-            self.assertEqual(status_field(game, "Seccomp"), "2")
+            # The sandbox the game enters on a terminal of its own, and no other.
+            local = LocalGame()
+            try:
+                wait_until(lambda: local.snapshot().ready(1), what="the local game's prompt")
+                on_a_terminal = [status_field(local.process.pid, field) for field in ("NoNewPrivs", "Seccomp")]
+            finally:
+                local.close()
+            self.assertEqual([status_field(game, field) for field in ("NoNewPrivs", "Seccomp")], on_a_terminal)
+            with open(GAME, "rb") as binary:
+                # Builds with AddressSanitizer or LeakSanitizer play without it.
+                sanitized = re.search(rb"__(asan|lsan)_init", binary.read()) is not None
+            if not sanitized:
+                self.assertEqual(on_a_terminal, ["1", "2"])
             # The game's own terminal is 80x25, whatever size a client asks for.
             await visitor.socket.write_message(json.dumps(["set_size", 10, 40, 10, 40]))
             await visitor.type("\x0c")  # Ctrl-L draws the screen again
