@@ -510,7 +510,7 @@ class Server_(Scratch):
         grown = rss_kib(server.pid) - before
         self.assertLess(grown, 16 * 1024, f"the server grew by {grown} KiB")
         wait_until(lambda: server.games() == [], timeout=10, what="the stalled client's game to end")
-        self.assertLess(time.monotonic() - start, 20, "the stalled client was kept too long")
+        self.assertLess(time.monotonic() - start, 15, "the stalled client was kept too long")
 
     def test_a_vanished_client_ends_its_game_within_seconds(self):
         server = self.start()
@@ -534,7 +534,7 @@ asyncio.run(main())
             start = time.monotonic()
             wait_until(lambda: not os.path.exists(f"/proc/{game}") or status_field(game, "State")[0] == "Z",
                        timeout=20, what="the vanished client's game to end")
-            self.assertLess(time.monotonic() - start, 15)
+            self.assertLess(time.monotonic() - start, 10)
         finally:
             client.kill()
             client.wait()
