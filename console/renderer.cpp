@@ -7,18 +7,29 @@
 
 namespace chess::console {
 
+namespace {
+
+// Writes the decimal digits of `value` (not negative) at `to`; returns how
+// many (at most 10).
+int WriteDecimal(char* to, int value) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int i = 0; i < n; ++i) to[i] = digits[n - 1 - i];
+  return n;
+}
+
+}  // namespace
+
 // The parameters of one SGR sequence, built without the heap.
 class SgrParameters {
  public:
   void Add(int code) {
     if (length_ > 0) text_[length_++] = ';';
-    char digits[4];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + code % 10);
-      code /= 10;
-    } while (code != 0);
-    while (n > 0) text_[length_++] = digits[--n];
+    length_ += WriteDecimal(text_ + length_, code);
   }
   std::string_view Text() const { return {text_, static_cast<std::size_t>(length_)}; }
   int Length() const { return length_; }
@@ -116,13 +127,8 @@ int LastPaintedColumn(int row) {
 int Digits(int value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
 
 void AppendNumber(std::string& out, int value) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) out += digits[--n];
+  char digits[10];
+  out.append(digits, static_cast<std::size_t>(WriteDecimal(digits, value)));
 }
 
 // Bytes of the shortest cursor position sequence for (row, column).

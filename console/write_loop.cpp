@@ -47,27 +47,34 @@ WriteOutcome GivesUp(WritePolicy policy, std::int64_t deadline, int& wait_ms) {
   return WriteOutcome::kWritten;
 }
 
+// One pselect of up to `milliseconds` on `read_fd` for input and `write_fd`
+// for room (-1: not waited for; both below FD_SETSIZE); its result, and in
+// `input` whether `read_fd` is ready. Async-signal-safe.
+int Select(int read_fd, int write_fd, int milliseconds, bool& input) noexcept {
+  fd_set readable;
+  fd_set writable;
+  FD_ZERO(&readable);
+  FD_ZERO(&writable);
+  if (read_fd >= 0) FD_SET(read_fd, &readable);
+  if (write_fd >= 0) FD_SET(write_fd, &writable);
+  const timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
+  const int ready = pselect(std::max(read_fd, write_fd) + 1, read_fd >= 0 ? &readable : nullptr,
+                            write_fd >= 0 ? &writable : nullptr, nullptr, &wait, nullptr);
+  input = ready > 0 && read_fd >= 0 && FD_ISSET(read_fd, &readable);
+  return ready;
+}
+
 // Waits up to `milliseconds` for `fd` to take a write or `input_fd` to hold
 // input: kRoom, kInput (input first: keys are read before more is written),
 // kNone at the timeout, kInterrupted for a signal.
 enum class Ready { kNone, kRoom, kInput, kInterrupted };
 Ready WaitRoomOrInput(int fd, int input_fd, int milliseconds) {
-  if (input_fd < 0 || input_fd >= FD_SETSIZE) {
-    const int ready = WaitReady(fd, true, milliseconds);
-    return ready > 0 ? Ready::kRoom : ready == 0 ? Ready::kNone : errno == EINTR ? Ready::kInterrupted : Ready::kRoom;
-  }
   if (fd < 0 || fd >= FD_SETSIZE) return Ready::kRoom;
-  fd_set writable;
-  fd_set readable;
-  FD_ZERO(&writable);
-  FD_ZERO(&readable);
-  FD_SET(fd, &writable);
-  FD_SET(input_fd, &readable);
-  const timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
-  const int ready = pselect(std::max(fd, input_fd) + 1, &readable, &writable, nullptr, &wait, nullptr);
+  bool input = false;
+  const int ready = Select(input_fd >= 0 && input_fd < FD_SETSIZE ? input_fd : -1, fd, milliseconds, input);
   if (ready < 0) return errno == EINTR ? Ready::kInterrupted : Ready::kRoom;  // the write tells
   if (ready == 0) return Ready::kNone;
-  return FD_ISSET(input_fd, &readable) ? Ready::kInput : Ready::kRoom;
+  return input ? Ready::kInput : Ready::kRoom;
 }
 
 // Output that a Ctrl-S stopped while flow control is off, which nothing at
@@ -90,11 +97,8 @@ void RestartOutputStoppedByKey(int fd) {
 
 int WaitReady(int fd, bool writing, int milliseconds) noexcept {
   if (fd < 0 || fd >= FD_SETSIZE) return 1;  // let the read or the write tell
-  fd_set set;
-  FD_ZERO(&set);
-  FD_SET(fd, &set);
-  const timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
-  return pselect(fd + 1, writing ? nullptr : &set, writing ? &set : nullptr, nullptr, &wait, nullptr);
+  bool input = false;
+  return Select(writing ? -1 : fd, writing ? fd : -1, milliseconds, input);
 }
 
 WriteResult WriteAll(int fd, std::string_view bytes, WritePolicy policy, int input_fd) {
