@@ -559,42 +559,42 @@ void Renderer::MoveForward(int row, int from, int to, std::string& out) {
   }
 }
 
-// The shortest way there from where the cursor is: a cursor position, or
-// steps (up or down, then left or right), a carriage return, backspaces, or
-// cells written again as they are.
+// The ways to (row, column) from where the cursor is, known and elsewhere:
+// a cursor position, or steps (up or down, then left or right), a carriage
+// return, backspaces, or cells written again as they are.
+Renderer::Route Renderer::RouteTo(int row, int column) const {
+  Route route;
+  route.cup = CupLength(row, column);
+  const int rows_apart = std::abs(row - cursor_.row);
+  route.vertical = rows_apart == 0 ? 0 : StepLength(rows_apart);
+  // Across the row: from the cursor's column, or from column 1 after a CR.
+  if (column > cursor_.column) route.across = ForwardCost(row, cursor_.column, column);
+  if (column < cursor_.column) route.across = std::min(cursor_.column - column, StepLength(cursor_.column - column));
+  route.from_start = 1 + (column > 1 ? ForwardCost(row, 1, column) : 0);
+  return route;
+}
+
+// The bytes of the shortest way there.
 int Renderer::MoveCost(int row, int column) const {
   if (cursor_.row == row && cursor_.column == column) return 0;
-  const int cup = CupLength(row, column);
-  if (cursor_.row == 0) return cup;
-  const int rows_apart = std::abs(row - cursor_.row);
-  const int vertical = rows_apart == 0 ? 0 : StepLength(rows_apart);
-  int across = 0;
-  if (column > cursor_.column) across = ForwardCost(row, cursor_.column, column);
-  if (column < cursor_.column) across = std::min(cursor_.column - column, StepLength(cursor_.column - column));
-  const int from_start = 1 + (column > 1 ? ForwardCost(row, 1, column) : 0);
-  return std::min(std::min(across, from_start) + vertical, cup);
+  if (cursor_.row == 0) return CupLength(row, column);
+  return RouteTo(row, column).Cost();
 }
 
 void Renderer::MoveTo(int row, int column, std::string& out) {
   if (cursor_.row == row && cursor_.column == column) return;
-  const int cup = CupLength(row, column);
   if (cursor_.row == 0) {
     AppendCursorPosition(out, row, column);
     cursor_ = {row, column};
     return;
   }
+  const Route route = RouteTo(row, column);
   const int rows_apart = std::abs(row - cursor_.row);
-  const int vertical = rows_apart == 0 ? 0 : StepLength(rows_apart);
-  // Across the row: from the cursor's column, or from column 1 after a CR.
-  int across = 0;
-  if (column > cursor_.column) across = ForwardCost(row, cursor_.column, column);
-  if (column < cursor_.column) across = std::min(cursor_.column - column, StepLength(cursor_.column - column));
-  const int from_start = 1 + (column > 1 ? ForwardCost(row, 1, column) : 0);
-  if (std::min(across, from_start) + vertical >= cup) {
+  if (route.Cost() == route.cup) {
     AppendCursorPosition(out, row, column);
   } else {
     if (rows_apart > 0) AppendStep(out, rows_apart, row > cursor_.row ? 'B' : 'A');
-    if (from_start < across) {
+    if (route.from_start < route.across) {
       out += '\r';
       if (column > 1) MoveForward(row, 1, column, out);
     } else if (column > cursor_.column) {

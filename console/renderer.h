@@ -1,6 +1,7 @@
 // Owns the shadow of what the terminal shows; turns the screen model into ANSI bytes, with no file descriptor.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -142,6 +143,15 @@ class Renderer {
   static constexpr int kFewCells = 24;
   void WriteCheapestFirst(const Screen& screen, std::array<Position, kFewCells> cells, int count, std::string& out);
   void WriteByLook(const Screen& screen, const Changes& changes, std::string& out);
+  // The bytes of each way to a cell from the cursor (see RouteTo).
+  struct Route {
+    int cup = 0;         // a cursor position
+    int vertical = 0;    // steps up or down, 0 on the same row
+    int across = 0;      // along the row from the cursor's column
+    int from_start = 0;  // a carriage return, then along the row
+    int Cost() const { return std::min(std::min(across, from_start) + vertical, cup); }
+  };
+  Route RouteTo(int row, int column) const;
   int MoveCost(int row, int column) const;
   int LookCost(Look look) const;
   void LookChange(Look look, SgrParameters& changes, SgrParameters& from_reset, bool& reset) const;
